@@ -1,0 +1,79 @@
+/* app.h: the viewer state that the views and the main loop share, the 50 Hz
+ * tick and its catch-up rule, the water-level rule, the view switch, and the
+ * pointer and text drawn over both views.
+ *
+ * One thread runs everything but timer_tick, which Allegro calls from its
+ * timer context; tick_count is the only variable the two share, and it is
+ * atomic, so no lock is ever taken.
+ */
+#ifndef KORVI_APP_H
+#define KORVI_APP_H
+
+#include <atomic>
+
+struct FONT;
+
+#define VIEW_GLOBE 0
+#define VIEW_TERRAIN 1
+
+#define TICK_MS 20
+#define TICKS_PER_SECOND 50
+#define WATER_LEVEL_STEP 100
+#define TERRAIN_ENTRY_HEIGHT 10.0
+#define TEXT_BUFFER_SIZE 512
+
+/* Written by set_view_mode. */
+extern int view_mode;
+/* Written by step_water_level; elevation units, steps of 100 from 0. */
+extern int water_level;
+/* Written by timer_tick; the globe view's update writes a saved value back
+ * after a repaint, dropping the ticks the repaint took. */
+extern std::atomic<int> tick_count;
+/* Written by each view's drawing, +1 per frame drawn. */
+extern int frame_count;
+/* Each written only by its own view's update, through run_pending_ticks. */
+extern int globe_logic_ticks;
+extern int terrain_logic_ticks;
+/* Written by set_view_mode on entry to the terrain view; read by its drawing. */
+extern double terrain_y;
+/* Written once by init_viewer; read by the globe view's update. */
+extern double globe_rotate_step;
+extern double globe_zoom_step;
+/* Written once by init_viewer (the built-in font converted for GL text). */
+extern FONT *overlay_font;
+
+/* Adds 1 to tick_count.  Installed with install_int(timer_tick, 20). */
+void timer_tick(void);
+
+/* The catch-up rule: while the signed 32-bit difference tick_count - *logic
+ * is positive (tick_count read afresh each time), adds 1 to *logic and runs
+ * TICK_WORK once.  Returns how many ticks of work ran. */
+int run_pending_ticks(int *logic, void (*tick_work)(void));
+
+/* One tick of the water-level keys: P raises by 100 while the level is below
+ * topo_max, then O lowers by 100 while it is above topo_min. */
+void step_water_level(void);
+
+/* Switches to VIEW_GLOBE or VIEW_TERRAIN with the lighting that goes with
+ * each; the shown view or any other value changes nothing.  Makes GL calls:
+ * call between frames with the context current. */
+void set_view_mode(int mode);
+
+/* Home: terrain view; then End: globe view.  Once per main-loop pass. */
+void handle_mode_keys(void);
+
+/* Formats the exit report "Frames: N, Seconds: S, FPS: F" into BUF. */
+void format_exit_report(char *buf, int size, int frames, int ticks);
+
+/* The translucent cyan pointer triangle at the mouse position.  Leaves
+ * texturing off, blending on, colour (0, 1, 1, 0.5), matrices as they were. */
+void draw_mouse_pointer(void);
+
+/* Prints a printf-style text in FONT at eye coordinates (x, y, z), over
+ * everything.  A text longer than TEXT_BUFFER_SIZE - 1 bytes is cut.  Leaves
+ * texturing on, blending off, depth test on, matrices as they were. */
+void draw_text_overlay(FONT *font, float x, float y, float z, int colour,
+                       const char *format, ...)
+   __attribute__((format(printf, 6, 7)));
+
+#endif

@@ -1,0 +1,50 @@
+/* overlay.cpp: the mouse pointer and the line of text drawn over both views.
+ *
+ * Neither routine restores the GL state it changes; the state each leaves is
+ * part of its contract, and the next drawing starts from it.
+ */
+#include "app.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <stdarg.h>
+#include <stdio.h>
+
+void draw_mouse_pointer(void)
+{
+   glDisable(GL_TEXTURE_2D);
+   glEnable(GL_BLEND);
+   glColor4f(0.0f, 1.0f, 1.0f, 0.5f);
+   allegro_gl_set_allegro_mode();
+   /* Counter-clockwise on screen with y downward: a front face. Each corner
+    * reads the mouse afresh, as Allegro may move it meanwhile. */
+   glBegin(GL_TRIANGLES);
+   glVertex3f((float)mouse_x, (float)mouse_y, 1.0f);
+   glVertex3f((float)(mouse_x + 8), (float)(mouse_y + 16), 1.0f);
+   glVertex3f((float)(mouse_x + 16), (float)(mouse_y + 8), 1.0f);
+   glEnd();
+   allegro_gl_unset_allegro_mode();
+}
+
+void draw_text_overlay(FONT *font, float x, float y, float z, int colour,
+                       const char *format, ...)
+{
+   char buffer[TEXT_BUFFER_SIZE];
+   va_list args;
+
+   va_start(args, format);
+   vsnprintf(buffer, sizeof buffer, format, args);
+   va_end(args);
+
+   glEnable(GL_TEXTURE_2D);
+   glDisable(GL_BLEND);
+   glDisable(GL_DEPTH_TEST);
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   glLoadIdentity();
+   /* The text goes in as an argument, so a '%' in it prints as itself. */
+   allegro_gl_printf(font, x, y, z, colour, "%s", buffer);
+   glMatrixMode(GL_MODELVIEW);
+   glPopMatrix();
+   glEnable(GL_DEPTH_TEST);
+}

@@ -1,0 +1,141 @@
+/* startup.cpp: start-up in its fixed order, from the settings file to the
+ * built terrain mesh.
+ *
+ * The order matters beyond taste: the tick is installed before the grids are
+ * loaded, so the first frame catches up on the loading time, and the settings
+ * are written back before the graphics mode is tried, so korvi.ini ends up
+ * complete whatever happens next.
+ */
+#include "startup.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include "app.h"
+#include "data.h"
+#include "globe.h"
+#include "terrain.h"
+
+/* The five settings; written by read_settings only. */
+static int color_depth;
+static int fullscreen;
+static int screen_width;
+static int screen_height;
+static int use_hardware;
+
+/* Reads the five keys (before the first section) and writes each back with
+ * the value read, so the file holds all five after the run. */
+static void read_settings(void)
+{
+   set_config_file("korvi.ini");
+   color_depth = get_config_int(NULL, "Color_depth", 16);
+   fullscreen = get_config_int(NULL, "Fullscreen", 0);
+   screen_width = get_config_int(NULL, "Width", 640);
+   screen_height = get_config_int(NULL, "Height", 480);
+   use_hardware = get_config_int(NULL, "Use_hardware", 1);
+   set_config_int(NULL, "Color_depth", color_depth);
+   set_config_int(NULL, "Fullscreen", fullscreen);
+   set_config_int(NULL, "Width", screen_width);
+   set_config_int(NULL, "Height", screen_height);
+   set_config_int(NULL, "Use_hardware", use_hardware);
+}
+
+/* All suggestions, none required: AllegroGL picks the nearest it can get. */
+static void suggest_gl_settings(void)
+{
+   install_allegro_gl();
+   allegro_gl_clear_settings();
+   allegro_gl_set(AGL_COLOR_DEPTH, color_depth);
+   allegro_gl_set(AGL_Z_DEPTH, 16);
+   allegro_gl_set(AGL_DOUBLEBUFFER, 1);
+   allegro_gl_set(AGL_STENCIL_DEPTH, 0);
+   allegro_gl_set(AGL_RENDERMETHOD, use_hardware);
+   allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_Z_DEPTH | AGL_DOUBLEBUFFER |
+                                  AGL_STENCIL_DEPTH | AGL_RENDERMETHOD);
+}
+
+/* The GL state both views rely on.  Expects the context current inside an
+ * allegro_gl_begin bracket; leaves the matrix mode at GL_PROJECTION. */
+static void set_initial_gl_state(void)
+{
+   static const GLfloat fog_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+   static const GLfloat light_diffuse[4] = {1.0f, 0.8f, 0.8f, 0.0f};
+
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 500.0);
+   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+   glPolygonMode(GL_FRONT, GL_FILL);
+   glShadeModel(GL_SMOOTH);
+   glEnable(GL_DEPTH_TEST);
+   glEnable(GL_CULL_FACE);
+   glCullFace(GL_BACK);
+   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+   glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
+   glEnableClientState(GL_VERTEX_ARRAY);
+   glEnableClientState(GL_NORMAL_ARRAY);
+   globe_rotate_step = 10.0;
+   globe_zoom_step = 0.2;
+   glFogi(GL_FOG_MODE, GL_LINEAR);
+   glFogf(GL_FOG_DENSITY, 0.15f);
+   glFogi(GL_FOG_START, 35);
+   glFogi(GL_FOG_END, 60);
+   glHint(GL_FOG_HINT, GL_NICEST);
+   glFogfv(GL_FOG_COLOR, fog_colour);
+   glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
+}
+
+int init_viewer(void)
+{
+   allegro_init();
+   read_settings();
+   suggest_gl_settings();
+   set_color_depth(color_depth);
+   if (set_gfx_mode(fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED,
+                    screen_width, screen_height, 0, 0) < 0) {
+      allegro_message("Error setting graphics mode:\n%s\n", allegro_error);
+      return -1;
+   }
+   install_keyboard();
+   install_timer();
+   install_mouse();
+   /* Key repeat means nothing to a program that polls key[]. */
+   set_keyboard_rate(0, 0);
+   install_int(timer_tick, TICK_MS);
+
+   allegro_gl_begin();
+   set_initial_gl_state();
+   /* The built-in font is 8 pixels high; at scale 1 a glyph is 8 eye units,
+    * too large for the text's place at z = -64, so it is drawn at a quarter. */
+   overlay_font = allegro_gl_convert_allegro_font(font, AGL_FONT_TYPE_TEXTURED, 0.25f);
+   if (!overlay_font) {
+      allegro_message("Failed to load font!");
+      return -1;
+   }
+   allegro_gl_end();
+
+   load_grids();
+   make_map_texture();
+   init_terrain_mesh();
+   return 0;
+}
+
+void run_main_loop(void)
+{
+   while (!key[KEY_ESC]) {
+      if (view_mode == VIEW_GLOBE)
+         globe_view_frame();
+      else if (view_mode == VIEW_TERRAIN)
+         terrain_view_frame();
+      handle_mode_keys();
+   }
+}
+
+void show_exit_report(void)
+{
+   char report[128];
+
+   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+   format_exit_report(report, (int)sizeof report, frame_count, tick_count.load());
+   allegro_message("%s", report);
+}

@@ -1,0 +1,93 @@
+/* viewer_state.cpp: the shared viewer state, the tick, the catch-up rule, the
+ * water-level rule and the view switch.
+ *
+ * The catch-up rule lives in one function that both views call with their
+ * own counter, so the two views cannot drift apart in how they count ticks.
+ */
+#include "app.h"
+
+#include <allegro.h>
+#include <GL/gl.h>
+#include <stdio.h>
+
+#include "data.h"
+
+int view_mode = VIEW_GLOBE;
+int water_level = 0;
+std::atomic<int> tick_count(0);
+int frame_count = 0;
+int globe_logic_ticks = 0;
+int terrain_logic_ticks = 0;
+double terrain_y = 0.0;
+double globe_rotate_step = 0.0;
+double globe_zoom_step = 0.0;
+FONT *overlay_font = NULL;
+
+void timer_tick(void)
+{
+   tick_count.fetch_add(1);
+}
+
+/* tick_count - logic as a signed 32-bit difference, without signed overflow. */
+static int ticks_behind(int logic)
+{
+   return (int)((unsigned)tick_count.load() - (unsigned)logic);
+}
+
+int run_pending_ticks(int *logic, void (*tick_work)(void))
+{
+   int ran = 0;
+   while (ticks_behind(*logic) > 0) {
+      *logic = (int)((unsigned)*logic + 1u);
+      tick_work();
+      ran++;
+   }
+   return ran;
+}
+
+void step_water_level(void)
+{
+   /* The level converts to float exactly for every reachable value; the
+    * comparison is the float one the bounds were read in. */
+   if (key[KEY_P] && (double)water_level < (double)topo_max)
+      water_level += WATER_LEVEL_STEP;
+   if (key[KEY_O] && (double)water_level > (double)topo_min)
+      water_level -= WATER_LEVEL_STEP;
+}
+
+void set_view_mode(int mode)
+{
+   static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
+
+   if (mode == view_mode)
+      return;
+   if (mode == VIEW_GLOBE) {
+      view_mode = VIEW_GLOBE;
+      glDisable(GL_LIGHTING);
+   }
+   else if (mode == VIEW_TERRAIN) {
+      view_mode = VIEW_TERRAIN;
+      terrain_y = TERRAIN_ENTRY_HEIGHT;
+      glEnable(GL_LIGHT0);
+      glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+      glEnable(GL_LIGHTING);
+   }
+}
+
+void handle_mode_keys(void)
+{
+   if (key[KEY_HOME])
+      set_view_mode(VIEW_TERRAIN);
+   if (key[KEY_END])
+      set_view_mode(VIEW_GLOBE);
+}
+
+void format_exit_report(char *buf, int size, int frames, int ticks)
+{
+   /* The 0.02 is a float on purpose: the product is then formed in double,
+    * which is why 1000 frames over 500 ticks print 100.000002. */
+   const float tick_seconds = 0.02f;
+   double fps = (double)frames / ((double)ticks * (double)tick_seconds);
+   snprintf(buf, (size_t)size, "Frames: %i, Seconds: %i, FPS: %f", frames,
+            ticks / TICKS_PER_SECOND, fps);
+}
