@@ -1,0 +1,48 @@
+/* main.cpp: korvi-grid's entry point: picks the command by its name.
+ *
+ * The command table is the one list of what the tool can do; the top-level
+ * --help prints it. */
+#include "gridtool.h"
+
+#include <stdio.h>
+#include <string.h>
+
+typedef struct COMMAND {
+   const char *name;
+   int (*run)(int argc, char **argv);
+   const char *summary;
+} COMMAND;
+
+static const COMMAND COMMANDS[] = {
+   {"synth", cmd_synth, "write a deterministic synthetic planet (topo, inertia, albedo)"},
+};
+
+static const int COMMAND_COUNT = (int)(sizeof COMMANDS / sizeof COMMANDS[0]);
+
+static void print_overview(FILE *out)
+{
+   fputs("usage: korvi-grid COMMAND [ARGUMENTS]   (korvi-grid COMMAND --help for more)\n"
+         "\nThe companion of the korvi viewer for its grid files (360 x 180 one-degree cells).\n"
+         "\nCommands:\n",
+         out);
+   for (int i = 0; i < COMMAND_COUNT; i++)
+      fprintf(out, "  %-8s %s\n", COMMANDS[i].name, COMMANDS[i].summary);
+}
+
+int main(int argc, char **argv)
+{
+   if (argc < 2) {
+      print_overview(stderr);
+      return 2;
+   }
+   if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0) {
+      print_overview(stdout);
+      return 0;
+   }
+   for (int i = 0; i < COMMAND_COUNT; i++)
+      if (strcmp(argv[1], COMMANDS[i].name) == 0)
+         return COMMANDS[i].run(argc - 1, argv + 1);
+   fprintf(stderr, "korvi-grid: unknown command '%s'\n\n", argv[1]);
+   print_overview(stderr);
+   return 2;
+}
