@@ -1,0 +1,129 @@
+/* reference_stretch.cpp: the slow reference stretch and bitmap helpers; see
+ * reference_stretch.h. */
+#include "reference_stretch.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+void start_allegro(void)
+{
+   static bool started = false;
+   if (!started) {
+      if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+         abort();
+      started = true;
+   }
+}
+
+BOX_AXIS reference_axis(int source_start, int source_size, int dest_size)
+{
+   BOX_AXIS axis;
+   axis.start_of_first = (int64_t)source_start * 256;
+   axis.span = (int64_t)source_size * 256;
+   axis.n = dest_size;
+   axis.step = axis.span / dest_size;
+   if (axis.step < 256) {
+      axis.span -= 256;
+      axis.n = dest_size - 1;
+      axis.step = 256;
+   }
+   return axis;
+}
+
+static int64_t floor_div(int64_t a, int64_t b)
+{
+   int64_t q = a / b;
+   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int64_t reference_box_start(const BOX_AXIS *axis, int i)
+{
+   return axis->start_of_first + floor_div(2 * (int64_t)i * axis->span + axis->n, 2 * axis->n);
+}
+
+/* How much of source pixel p's square [256 p, 256 p + 256) lies in [s, e). */
+static int64_t overlap(int64_t p, int64_t s, int64_t e)
+{
+   return std::max<int64_t>(0, std::min(e, 256 * p + 256) - std::max(s, 256 * p));
+}
+
+void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                       int source_width, int source_height, int dest_x, int dest_y,
+                       int dest_width, int dest_height)
+{
+   BOX_AXIS xaxis = reference_axis(source_x, source_width, dest_width);
+   BOX_AXIS yaxis = reference_axis(source_y, source_height, dest_height);
+   int64_t xstep = xaxis.step, ystep = yaxis.step;
+   if (xstep * ystep > 0x1000000) {
+      xstep = std::min<int64_t>(xstep, 4096);
+      ystep = std::min<int64_t>(ystep, 4096);
+   }
+   int sdepth = bitmap_color_depth(source), ddepth = bitmap_color_depth(dest);
+   for (int j = 0; j < dest_height; j++) {
+      int64_t ys = reference_box_start(&yaxis, j), ye = ys + ystep;
+      for (int i = 0; i < dest_width; i++) {
+         int64_t xs = reference_box_start(&xaxis, i), xe = xs + xstep;
+         uint64_t sum[3] = {0, 0, 0};
+         for (int64_t y = ys / 256; 256 * y < ye; y++) {
+            for (int64_t x = xs / 256; 256 * x < xe; x++) {
+               uint64_t weight = overlap(y, ys, ye) * overlap(x, xs, xe);
+               if (weight == 0)
+                  continue;
+               int p = getpixel(source, (int)x, (int)y);
+               sum[0] += weight * getr_depth(sdepth, p);
+               sum[1] += weight * getg_depth(sdepth, p);
+               sum[2] += weight * getb_depth(sdepth, p);
+            }
+         }
+         uint64_t area = xstep * ystep;
+         putpixel(dest, dest_x + i, dest_y + j,
+                  makecol_depth(ddepth, (int)(sum[0] / area), (int)(sum[1] / area),
+                                (int)(sum[2] / area)));
+      }
+   }
+}
+
+void fill_random(BITMAP *bmp, std::mt19937 *rng)
+{
+   int bytes = bmp->w * ((bitmap_color_depth(bmp) + 7) / 8);
+   for (int y = 0; y < bmp->h; y++)
+      for (int i = 0; i < bytes; i++)
+         bmp->line[y][i] = (unsigned char)(*rng)();
+}
+
+BITMAP *clone_bitmap(BITMAP *bmp)
+{
+   BITMAP *copy = create_bitmap_ex(bitmap_color_depth(bmp), bmp->w, bmp->h);
+   int bytes = bmp->w * ((bitmap_color_depth(bmp) + 7) / 8);
+   for (int y = 0; y < bmp->h; y++)
+      memcpy(copy->line[y], bmp->line[y], bytes);
+   return copy;
+}
+
+int first_differing_row(BITMAP *a, BITMAP *b)
+{
+   int bytes = a->w * ((bitmap_color_depth(a) + 7) / 8);
+   for (int y = 0; y < a->h; y++)
+      if (memcmp(a->line[y], b->line[y], bytes) != 0)
+         return y;
+   return -1;
+}
+
+void set_random_palette(std::mt19937 *rng)
+{
+   PALETTE palette;
+   /* Colours as 18-bit codes (6 bits a channel): stepping from a random code
+    * by an odd stride modulo 2^18 visits 256 distinct codes. */
+   uint32_t code = (*rng)() & 0x3ffff, stride = ((*rng)() & 0x3ffff) | 1;
+   for (int i = 0; i < PAL_SIZE; i++) {
+      palette[i].r = (unsigned char)(code >> 12 & 63);
+      palette[i].g = (unsigned char)(code >> 6 & 63);
+      palette[i].b = (unsigned char)(code & 63);
+      palette[i].filler = 0;
+      code = (code + stride) & 0x3ffff;
+   }
+   set_palette(palette);
+}
