@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "data.h"
 
@@ -48,7 +49,7 @@ void synth_planet(uint32_t seed, int32_t *topo, int32_t *inertia, int32_t *albed
  * z towards 90 N, x towards longitude 0, y towards 90 E. */
 void cell_centre_vector(int row, int col, double v[3]);
 
-/* ---- Writing grid files (grid_out.cpp) ---- */
+/* ---- Reading and writing grid files (grid_io.cpp) ---- */
 
 /* Smallest and largest of COUNT stored values (COUNT > 0). */
 void stored_bounds(const int32_t *values, int count, int32_t *min, int32_t *max);
@@ -67,8 +68,125 @@ int commit_temporary(const std::string &temporary, const char *path);
  * Returns 0, or -1 (errno set, no file left behind). */
 int write_grid_atomic(const char *path, const int32_t *values);
 
+/* Reads a grid file exactly as the viewer does (missing bytes read as 0xFF)
+ * and reports its length in bytes.  Returns 0, or -1 (errno set) if it
+ * cannot be opened. */
+int read_grid_as_viewer(const char *path, float *grid, float *header_min, float *header_max,
+                        long *length);
+
+/* ---- Whole-grid statistics and mappings (grid_stats.cpp) ---- */
+
+/* Area of one cell of ROW on a sphere of RADIUS:
+ * R^2 (sin(lat_top) - sin(lat_bottom)) pi/180. */
+double cell_area(int row, double radius);
+double sphere_area(double radius);
+
+/* What a water level floods: the cells strictly below LEVEL, their area
+ * (radius units squared, km^2 for a radius in km), their share of the
+ * sphere's area, the water volume (depth in elevation units taken as
+ * metres: km^3 for a radius in km) and the mean depth (elevation units). */
+typedef struct FLOOD_STATS {
+   double level;
+   long cells;
+   double fraction;
+   double area;
+   double volume;
+   double mean_depth;
+} FLOOD_STATS;
+
+void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out);
+
+/* flood_stats for COUNT levels at once (any order), from one sort of the
+ * cells; equal to flood_stats up to rounding. */
+void flood_curve(const float *grid, const double *levels, int count, double radius,
+                 FLOOD_STATS *out);
+
+/* The water levels the viewer can reach for elevation bounds LO and HI: it
+ * starts at 0 and steps by 100, up while below HI, down while above LO. */
+std::vector<double> viewer_levels(float lo, float hi);
+
+typedef struct GRID_SUMMARY {
+   double data_min, data_max;
+   double mean;      /* plain mean of the 64,800 values */
+   double area_mean; /* mean weighted by cell area */
+   long outside_header; /* cells below the header minimum or above its maximum */
+} GRID_SUMMARY;
+
+void summarise_grid(const float *grid, float header_min, float header_max, GRID_SUMMARY *out);
+
+/* The grid column that holds east longitude EAST_LON ... EAST_LON + 1 (any
+ * integer, taken modulo 360): columns run westward from longitude 0. */
+int east_lon_column(long east_lon);
+
+/* Folds a window of one-degree averages in east longitude onto the grid.
+ * WINDOW has GRID_ROWS rows of WIDTH columns; column j covers east longitude
+ * FIRST_EAST_LON + j ... + 1, row r latitude 90 - r ... 89 - r, NaN where no
+ * sample was valid.  The source covered east longitudes WEST_EDGE ...
+ * EAST_EDGE and latitudes SOUTH_EDGE ... NORTH_EDGE; window cells outside
+ * that are taken as having no sample.  Window columns that land on the same
+ * grid column (a source wider than 360 degrees, or cut by its edges inside
+ * a cell) are combined weighted by the part of the degree each covered.
+ * CELLS gets GRID_CELLS values, NaN where no window column had a valid
+ * value. */
+void fold_east_window(const double *window, int width, long first_east_lon, double west_edge,
+                      double east_edge, double south_edge, double north_edge, double *cells);
+
+/* Number of NaN cells and the index of the first (-1 if none). */
+long count_empty_cells(const double *cells, int *first_empty);
+
+/* Fills NaN cells with VALUE. */
+void fill_empty_value(double *cells, double value);
+
+/* Fills each NaN cell with the value of the cell with data whose centre is
+ * nearest on the sphere (great-circle distance; ties to the lower index).
+ * Returns 0, or -1 (cells unchanged) if no cell has data. */
+int fill_empty_nearest(double *cells);
+
+/* Stored integers: each value times 1000, rounded half up.  Returns 0, or
+ * -1 with *BAD_CELL set to the first value that does not fit in 32 bits
+ * (or is not a number). */
+int quantise_cells(const double *cells, int32_t *stored, int *bad_cell);
+
+/* ---- Pictures (picture_png.cpp) ---- */
+
+#define PICTURE_BYTES (GRID_CELLS * 3)
+
+/* The picture the globe paints, as 180 rows of 360 RGB pixels, north up and
+ * west on the left: pixel x of row r shows grid cell (r, 359 - x).  Without
+ * FLOODED the layer map (grey, range rounded to float as the viewer's layer
+ * keys paint it); with FLOODED the flood map at LEVEL. */
+void build_picture(const float *grid, float lo, float hi, int flooded, int level,
+                   unsigned char *rgb);
+
+/* Writes RGB (PICTURE_BYTES, 360 x 180) as an 8-bit RGB PNG, under a
+ * temporary name then renamed.  Returns 0, or -1 with a reason in ERROR. */
+int write_picture_png(const char *path, const unsigned char *rgb, std::string *error);
+
+/* ---- Import through GDAL (import_gdal.cpp) ---- */
+
+typedef struct IMPORT_INFO {
+   int width, height;     /* source size in samples */
+   double west, east;     /* source extent, east longitude */
+   double south, north;   /* source extent, latitude */
+   int assumed_geographic; /* the source named no coordinate system */
+   std::string crs_name;
+} IMPORT_INFO;
+
+/* One-degree area averages of band BAND of SOURCE, by GDAL's own average
+ * resampling, no-data samples left out, the band's scale and offset
+ * applied, laid out as the grid (NaN where a cell has no valid sample).
+ * A source without a coordinate system is taken as longitude/latitude in
+ * degrees only if ASSUME_GEOGRAPHIC is set or its metadata declares
+ * degrees_east and degrees_north.  Returns 0, or -1 with a message. */
+int import_cell_averages(const char *source, int band, int assume_geographic, double *cells,
+                         IMPORT_INFO *info, std::string *error);
+
 /* ---- Commands (commands.cpp); each returns the process's exit status ---- */
 
 int cmd_synth(int argc, char **argv);
+int cmd_import(int argc, char **argv);
+int cmd_info(int argc, char **argv);
+int cmd_flood(int argc, char **argv);
+int cmd_render(int argc, char **argv);
 
 #endif

@@ -14,6 +14,10 @@ typedef struct COMMAND {
 } COMMAND;
 
 static const COMMAND COMMANDS[] = {
+   {"import", cmd_import, "make a grid file from any raster GDAL reads (one-degree averages)"},
+   {"info", cmd_info, "check a grid file as the viewer will read it"},
+   {"flood", cmd_flood, "flooded area, fraction, volume and depth at a water level"},
+   {"render", cmd_render, "write the picture the globe paints as a PNG"},
    {"synth", cmd_synth, "write a deterministic synthetic planet (topo, inertia, albedo)"},
 };
 

@@ -1,4 +1,5 @@
-/* grid_out.cpp: writing grid files so that a reader never sees half of one.
+/* grid_io.cpp: reading grid files as the viewer reads them, and writing them
+ * so that a reader never sees half of one.
  *
  * The file is written under a temporary name beside the target and renamed
  * over it only when every byte is out: rename within one directory is atomic,
@@ -54,4 +55,20 @@ int write_grid_atomic(const char *path, const int32_t *values)
       return -1;
    }
    return commit_temporary(temporary, path);
+}
+
+int read_grid_as_viewer(const char *path, float *grid, float *header_min, float *header_max,
+                        long *length)
+{
+   FILE *stream = fopen(path, "rb");
+   if (!stream)
+      return -1;
+   long size = -1;
+   if (fseek(stream, 0, SEEK_END) == 0)
+      size = ftell(stream);
+   rewind(stream);
+   read_grid_stream(stream, grid, header_min, header_max);
+   fclose(stream);
+   *length = size;
+   return 0;
 }
