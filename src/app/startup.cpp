@@ -16,6 +16,9 @@
 #include "globe.h"
 #include "terrain.h"
 
+/* The largest window or screen side any OpenGL driver here draws into. */
+#define MAX_SCREEN_SIZE 16384
+
 /* The five settings; written by read_settings only. */
 static int color_depth;
 static int fullscreen;
@@ -38,6 +41,28 @@ static void read_settings(void)
    set_config_int(NULL, "Width", screen_width);
    set_config_int(NULL, "Height", screen_height);
    set_config_int(NULL, "Use_hardware", use_hardware);
+}
+
+/* Settings that no graphics driver here can honour safely: a colour depth
+ * without bitmap routines, or a size beyond what OpenGL can draw into (X and
+ * the GL drivers crash on those instead of failing).  Returns 0 when the
+ * settings may be tried; otherwise fills allegro_error and returns -1. */
+static int check_settings(void)
+{
+   if (color_depth != 8 && color_depth != 15 && color_depth != 16 &&
+       color_depth != 24 && color_depth != 32) {
+      uszprintf(allegro_error, ALLEGRO_ERROR_SIZE,
+                "Unsupported colour depth %d (use 8, 15, 16, 24 or 32)", color_depth);
+      return -1;
+   }
+   if (screen_width < 1 || screen_width > MAX_SCREEN_SIZE || screen_height < 1 ||
+       screen_height > MAX_SCREEN_SIZE) {
+      uszprintf(allegro_error, ALLEGRO_ERROR_SIZE,
+                "Unsupported size %d x %d (width and height from 1 to %d)",
+                screen_width, screen_height, MAX_SCREEN_SIZE);
+      return -1;
+   }
+   return 0;
 }
 
 /* All suggestions, none required: AllegroGL picks the nearest it can get. */
@@ -87,11 +112,18 @@ static void set_initial_gl_state(void)
 
 int init_viewer(void)
 {
-   allegro_init();
+   /* Without a system driver (no X display to talk to) set_gfx_mode would
+    * dereference a null driver, so this one failure stops start-up. */
+   if (allegro_init() != 0) {
+      allegro_message("Error setting graphics mode:\n%s\n",
+                      allegro_error[0] ? allegro_error : "Cannot connect to the display");
+      return -1;
+   }
    read_settings();
    suggest_gl_settings();
    set_color_depth(color_depth);
-   if (set_gfx_mode(fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED,
+   if (check_settings() < 0 ||
+       set_gfx_mode(fullscreen ? GFX_OPENGL_FULLSCREEN : GFX_OPENGL_WINDOWED,
                     screen_width, screen_height, 0, 0) < 0) {
       allegro_message("Error setting graphics mode:\n%s\n", allegro_error);
       return -1;

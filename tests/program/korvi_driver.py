@@ -1,0 +1,285 @@
+"""Drives the real korvi binary as a person would: in an X server of its own
+(Xvfb), in a folder of its own with grid files made for the test, with real
+key presses and mouse motion from xdotool, reading real pixels from
+screenshots.  Allegro shows its message boxes through the program xmessage;
+a stub first on PATH records each message instead.
+
+Keys are held down for a while, never tapped: korvi polls the keyboard once
+per frame and would miss a press that is released at once.
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+KORVI = os.environ.get("KORVI_BIN", "korvi")
+GRID_TOOL = os.environ.get("KORVI_GRID_BIN", "korvi-grid")
+IMPORT = "/usr/bin/import"  # ImageMagick's, whatever stands earlier on PATH
+
+GRID_COLS = 360
+GRID_ROWS = 180
+REPORT = re.compile(r"^Frames: (\d+), Seconds: (\d+), FPS: (\S+)$")
+
+STUB_XMESSAGE = """#!/bin/sh
+for last in "$@"; do :; done
+printf '%s\\0' "$last" >> "$KORVI_MESSAGES"
+exit 101
+"""
+
+
+class XServer:
+    """An Xvfb display that lives as long as the object is open.  It never
+    resets: by default an X server resets when its last client leaves and
+    drops connections that arrive meanwhile, which would fail a start-up
+    at random between two runs."""
+
+    def __init__(self, width=1024, height=768, depth=24):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+             "-screen", "0", "%dx%dx%d" % (width, height, depth)],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def grid_bytes(values, lo=None, hi=None):
+    """A grid file's bytes from 64,800 values in elevation units (row-major,
+    row 0 first); the header holds the given bounds or the true ones."""
+    stored = [int(round(v * 1000)) for v in values]
+    lo_s = int(round(lo * 1000)) if lo is not None else min(stored)
+    hi_s = int(round(hi * 1000)) if hi is not None else max(stored)
+    return struct.pack("<%di" % (len(stored) + 2), lo_s, hi_s, *stored)
+
+
+def grid_from(function):
+    """64,800 values, function(row, column) for each cell."""
+    return [function(r, c) for r in range(GRID_ROWS) for c in range(GRID_COLS)]
+
+
+class Picture:
+    """A screenshot: width, height and packed 8-bit RGB rows."""
+
+    def __init__(self, ppm):
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        self.width, self.height = int(match.group(1)), int(match.group(2))
+        self.data = ppm[match.end():]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, test, x0=0, y0=0, x1=None, y1=None):
+        """How many pixels of the rectangle satisfy test((r, g, b))."""
+        x1 = self.width if x1 is None else x1
+        y1 = self.height if y1 is None else y1
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+                   if test(self.pixel(x, y)))
+
+    def mean(self, x0, y0, x1, y1):
+        n = (x1 - x0) * (y1 - y0)
+        sums = [0, 0, 0]
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                for k, v in enumerate(self.pixel(x, y)):
+                    sums[k] += v
+        return tuple(s / n for s in sums)
+
+
+class Folder:
+    """A working folder for one run: grid files, korvi.ini, the stub."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="korvi-run-")
+        self.bin = os.path.join(self.path, "bin")
+        os.mkdir(self.bin)
+        stub = os.path.join(self.bin, "xmessage")
+        with open(stub, "w") as f:
+            f.write(STUB_XMESSAGE)
+        os.chmod(stub, 0o755)
+        self.messages_file = os.path.join(self.path, "messages")
+
+    def write(self, name, data):
+        mode = "wb" if isinstance(data, bytes) else "w"
+        with open(os.path.join(self.path, name), mode) as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.path, name)) as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.path, name))
+
+    def write_grids(self, topo, inertia=None, albedo=None):
+        """Grid files from value lists or ready bytes; missing layers copy
+        the elevation."""
+        for name, grid in (("topo.dat", topo), ("inertia.dat", inertia or topo),
+                           ("albedo.dat", albedo or topo)):
+            self.write(name, grid if isinstance(grid, bytes) else grid_bytes(grid))
+
+    def write_default_planet(self):
+        subprocess.run([GRID_TOOL, "synth", self.path], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def messages(self):
+        if not os.path.exists(self.messages_file):
+            return []
+        with open(self.messages_file) as f:
+            return [m for m in f.read().split("\0") if m]
+
+    def settings(self):
+        """korvi.ini's keys before the first section, as integers."""
+        values = {}
+        for line in self.read("korvi.ini").splitlines():
+            if line.startswith("["):
+                break
+            match = re.match(r"\s*(\w+)\s*=\s*(\S+)", line)
+            if match:
+                values[match.group(1)] = int(match.group(2))
+        return values
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Korvi:
+    """One run of the viewer in a folder on a display."""
+
+    def __init__(self, xserver, folder):
+        self.x = xserver
+        self.folder = folder
+        self.env = dict(os.environ, DISPLAY=xserver.display,
+                        PATH=folder.bin + os.pathsep + os.environ["PATH"],
+                        KORVI_MESSAGES=folder.messages_file)
+        self.proc = None
+        self.window = None
+
+    def start(self, hold_keys=()):
+        """Starts korvi; with hold_keys, those keys are down before it
+        starts.  Returns once its window is visible (or it has ended)."""
+        for k in hold_keys:
+            self.xdo("keydown", k)
+        self.proc = subprocess.Popen([KORVI], cwd=self.folder.path, env=self.env,
+                                     stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        while time.time() < deadline and self.proc.poll() is None:
+            found = self.xdo("search", "--onlyvisible", "--class", "Allegro",
+                             check=False).split()
+            if found:
+                self.window = found[0]
+                self.point_inside()
+                return self
+            time.sleep(0.05)
+        return self
+
+    def xdo(self, *args, check=True):
+        result = subprocess.run(("xdotool",) + args, env=self.env, check=check,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                text=True)
+        return result.stdout
+
+    def point_inside(self, x=None, y=None):
+        """Puts the X pointer in the window (focus follows it: no window
+        manager); by default near its top-left corner."""
+        self.xdo("mousemove", "--window", self.window,
+                 str(8 if x is None else x), str(8 if y is None else y))
+
+    def hold(self, keys, seconds=0.3):
+        keys = [keys] if isinstance(keys, str) else list(keys)
+        for k in keys:
+            self.xdo("keydown", k)
+        time.sleep(seconds)
+        for k in reversed(keys):
+            self.xdo("keyup", k)
+        time.sleep(0.1)
+
+    def drag(self, button, dx, dy, steps=10, pause=0.03):
+        """Holds a mouse button (1 left, 3 right) while moving the pointer
+        by (dx, dy) in small relative steps."""
+        self.xdo("mousedown", str(button))
+        time.sleep(0.1)
+        for _ in range(steps):
+            self.xdo("mousemove_relative", "--", str(dx // steps), str(dy // steps))
+            time.sleep(pause)
+        time.sleep(0.1)
+        self.xdo("mouseup", str(button))
+        time.sleep(0.1)
+
+    def screenshot(self):
+        """The window's picture, once a few frames have been drawn."""
+        time.sleep(0.2)
+        ppm = subprocess.run([IMPORT, "-window", self.window, "ppm:-"],
+                             env=self.env, check=True,
+                             stdout=subprocess.PIPE).stdout
+        return Picture(ppm)
+
+    def wait(self, timeout=30):
+        try:
+            self.proc.wait(timeout=timeout)
+        finally:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+        self.output = self.proc.stdout.read().decode(errors="replace")
+        self.proc.stdout.close()
+        return self.proc.returncode
+
+    def quit(self, timeout=30):
+        """Holds Escape until korvi has ended; returns its exit status."""
+        self.xdo("keydown", "Escape")
+        try:
+            return self.wait(timeout)
+        finally:
+            self.xdo("keyup", "Escape")
+
+    def report(self):
+        """(frames, seconds, fps) of the one exit report shown."""
+        messages = self.folder.messages()
+        reports = [m for m in messages if REPORT.match(m)]
+        if len(messages) != 1 or len(reports) != 1:
+            raise AssertionError("expected one report, got %r" % messages)
+        match = REPORT.match(reports[0])
+        return int(match.group(1)), int(match.group(2)), float(match.group(3))
+
+
+class KorviTestCase(unittest.TestCase):
+    """One X server for the test class; a fresh folder for every test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+    def setUp(self):
+        self.folder = Folder()
+        self.runs = []
+
+    def tearDown(self):
+        for run in self.runs:
+            if run.proc and run.proc.poll() is None:
+                run.proc.kill()
+                run.proc.wait()
+        self.folder.remove()
+
+    def korvi(self, hold_keys=()):
+        run = Korvi(self.x, self.folder)
+        self.runs.append(run)
+        return run.start(hold_keys)

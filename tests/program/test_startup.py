@@ -1,0 +1,79 @@
+"""Start-up, settings and the exit report of the real program."""
+import time
+import unittest
+
+from korvi_driver import KorviTestCase, grid_from
+
+DEFAULTS = {"Color_depth": 16, "Fullscreen": 0, "Width": 640, "Height": 480,
+            "Use_hardware": 1}
+GRAPHICS_MESSAGE = "Error setting graphics mode:\n"
+
+
+class StartUp(KorviTestCase):
+    def test_first_run_reports_and_writes_the_settings_back(self):
+        self.folder.write_grids(grid_from(lambda r, c: r * 10.0 - c))
+        run = self.korvi()
+        self.assertIsNotNone(run.window, "no window appeared")
+        time.sleep(0.5)
+        self.assertEqual(0, run.quit())
+        frames, seconds, fps = run.report()
+        self.assertGreater(frames, 0)
+        self.assertGreater(fps, 0.0)
+        self.assertEqual(DEFAULTS, self.folder.settings())
+
+    def test_settings_it_cannot_honour(self):
+        """Every bad setting either runs or shows the graphics-mode message
+        and exits with 1; none crashes, and the file is written back."""
+        cases = [
+            ("unsupported depth", "Color_depth = 12\n", "message"),
+            ("depth not a number", "Color_depth = deep\n", "message"),
+            ("negative size", "Width = -5\nHeight = -5\n", "message"),
+            ("huge size", "Width = 100000\nHeight = 100000\n", "message"),
+            ("size past 16 bits", "Width = 2147483647\nHeight = 2\n", "message"),
+            ("size zero", "Width = 0\nHeight = 0\n", "message"),
+            ("size not a number", "Width = wide\n", "message"),
+            ("full screen", "Fullscreen = 2\n", "either"),
+            ("junk lines and a section", "# comment\n;junk\n[other]\nWidth = 3\n", "runs"),
+        ]
+        self.folder.write_grids(grid_from(lambda r, c: float(c)))
+        for name, ini, expected in cases:
+            with self.subTest(name):
+                self.folder.write("korvi.ini", ini)
+                if self.folder.exists("messages"):
+                    self.folder.write("messages", "")
+                run = self.korvi()
+                if run.window:
+                    time.sleep(0.3)
+                    status = run.quit()
+                else:
+                    status = run.wait()
+                messages = self.folder.messages()
+                if status == 0:
+                    self.assertNotEqual("message", expected, messages)
+                    run.report()
+                else:
+                    self.assertNotEqual("runs", expected, messages)
+                    self.assertEqual(1, status, run.output)
+                    self.assertEqual(1, len(messages), messages)
+                    self.assertTrue(messages[0].startswith(GRAPHICS_MESSAGE), messages)
+                self.assertEqual(set(DEFAULTS), set(self.folder.settings()))
+
+    def test_graphics_mode_failure_gives_no_report(self):
+        self.folder.write_grids(grid_from(lambda r, c: 0.0))
+        self.folder.write("korvi.ini", "Color_depth = 7\n")
+        run = self.korvi()
+        self.assertEqual(1, run.wait())
+        messages = self.folder.messages()
+        self.assertEqual(1, len(messages), messages)
+        self.assertRegex(messages[0], r"^Error setting graphics mode:\n.*7.*\n$")
+        self.assertEqual(7, self.folder.settings()["Color_depth"])
+
+    def test_folder_without_data_files_exits_nine_silently(self):
+        run = self.korvi()
+        self.assertEqual(9, run.wait())
+        self.assertEqual([], self.folder.messages())
+        self.assertEqual(DEFAULTS, self.folder.settings())
+
+
+if __name__ == "__main__":
+    unittest.main()
