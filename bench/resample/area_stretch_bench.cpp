@@ -30,14 +30,16 @@ static BITMAP *random_bitmap(int depth, int w, int h)
    return bmp;
 }
 
+typedef void (*BITMAP_STRETCH)(BITMAP *, BITMAP *, int, int, int, int, int, int, int, int);
+
 /* Arguments: depth, destination width, destination height. */
-static void bm_area_stretch_blit(benchmark::State &state)
+static void time_bitmap_stretch(benchmark::State &state, BITMAP_STRETCH stretch)
 {
    int depth = (int)state.range(0), dw = (int)state.range(1), dh = (int)state.range(2);
    BITMAP *source = random_bitmap(depth, SOURCE_W, SOURCE_H);
    BITMAP *dest = create_bitmap_ex(depth, dw, dh);
    for (auto _ : state) {
-      area_stretch_blit(source, dest, 0, 0, SOURCE_W, SOURCE_H, 0, 0, dw, dh);
+      stretch(source, dest, 0, 0, SOURCE_W, SOURCE_H, 0, 0, dw, dh);
       benchmark::ClobberMemory();
    }
    state.SetItemsProcessed(state.iterations() * dw * dh);
@@ -45,18 +47,14 @@ static void bm_area_stretch_blit(benchmark::State &state)
    destroy_bitmap(dest);
 }
 
+static void bm_area_stretch_blit(benchmark::State &state)
+{
+   time_bitmap_stretch(state, area_stretch_blit);
+}
+
 static void bm_allegro_stretch_blit(benchmark::State &state)
 {
-   int depth = (int)state.range(0), dw = (int)state.range(1), dh = (int)state.range(2);
-   BITMAP *source = random_bitmap(depth, SOURCE_W, SOURCE_H);
-   BITMAP *dest = create_bitmap_ex(depth, dw, dh);
-   for (auto _ : state) {
-      stretch_blit(source, dest, 0, 0, SOURCE_W, SOURCE_H, 0, 0, dw, dh);
-      benchmark::ClobberMemory();
-   }
-   state.SetItemsProcessed(state.iterations() * dw * dh);
-   destroy_bitmap(source);
-   destroy_bitmap(dest);
+   time_bitmap_stretch(state, stretch_blit);
 }
 
 /* Arguments: destination width, destination height.  Pad repeat keeps the
@@ -86,20 +84,18 @@ static void bm_pixman_bilinear(benchmark::State &state)
    pixman_image_unref(dest);
 }
 
-BENCHMARK(bm_area_stretch_blit)
-   ->ArgNames({"depth", "w", "h"})
-   ->Args({16, 512, 256})
-   ->Args({32, 512, 256})
-   ->Args({16, 180, 90})
-   ->Args({32, 180, 90})
-   ->Unit(benchmark::kMicrosecond);
-BENCHMARK(bm_allegro_stretch_blit)
-   ->ArgNames({"depth", "w", "h"})
-   ->Args({16, 512, 256})
-   ->Args({32, 512, 256})
-   ->Args({16, 180, 90})
-   ->Args({32, 180, 90})
-   ->Unit(benchmark::kMicrosecond);
+/* The map's enlargement and the reduction, at 16 and 32 bits. */
+static void bitmap_sizes(benchmark::internal::Benchmark *b)
+{
+   b->ArgNames({"depth", "w", "h"});
+   for (int depth : {16, 32})
+      for (int w : {512, 180})
+         b->Args({depth, w, w / 2});
+   b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(bm_area_stretch_blit)->Apply(bitmap_sizes);
+BENCHMARK(bm_allegro_stretch_blit)->Apply(bitmap_sizes);
 BENCHMARK(bm_pixman_bilinear)
    ->ArgNames({"w", "h"})
    ->Args({512, 256})

@@ -4,11 +4,22 @@
  * 8.8 fixed point, integer arithmetic only.  The routine for reading the
  * source and the one for writing the destination are chosen once per call by
  * colour depth; per pixel there is one sampler call and one writer call.
+ *
+ * Design decision: a box's weight is a row weight times a column weight, so
+ * its sum is the column-weighted sum of per-column sums over the box's rows.
+ * A sampler therefore makes those per-column sums once per destination row
+ * (all pixels of a row share their box rows) and per pixel only weighs a few
+ * of them; red and blue share one 64-bit word, two 32-bit lanes that cannot
+ * carry into each other because no channel sum reaches 2^32.  Integer sums do
+ * not depend on their order, so the result is exactly the box's weighted
+ * mean as the stepping rules define it.
  */
 #include "resample.h"
 
 #include <allegro.h>
+#include <limits.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 /* One axis's stepping state: box start in 1/256 source pixel, advanced per
  * destination pixel by an error term so that start(i) is SX + i * SW / n
@@ -17,6 +28,24 @@ struct STEP_STATE {
    int32_t pos;
    int32_t q, r, n;
    int32_t err;
+};
+
+/* Channel values or sums of one source column: red in the low and blue in
+ * the high half of rb, green in g. */
+struct COLUMN_SUM {
+   uint64_t rb;
+   uint64_t g;
+};
+
+/* Truncating unsigned division of any 32-bit value by a fixed divisor d as a
+ * multiplication: q = (n + (n * m >> 32)) >> shift, where shift is the
+ * number of bits of d - 1 and m = floor(2^(32 + shift) / d) + 1 - 2^32
+ * (Granlund and Montgomery's round-up method; m * d lies within 2^shift
+ * above 2^(32 + shift), which makes the quotient exact for every n below
+ * 2^32).  For d = 0x10000 it is n >> 16. */
+struct DIVISOR {
+   int shift;
+   uint64_t m;
 };
 
 typedef void (*BOX_SAMPLER)(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area);
@@ -29,6 +58,26 @@ static uint32_t box_color[3];
  * update_offsets_24 only. */
 static int offsets_24[3];
 
+/* The samplers' per-row work: for the box rows ys..ye, sums[c - first] is
+ * the row-weighted sum of source column c, for the columns first to
+ * first + count - 1 of the source rectangle, and sums[count] is zero so that
+ * a box may weigh the column after the rectangle by 0 without a test.
+ * decoded[k] holds the channel values of source row decoded_y[k]: the last
+ * row of one box is mostly the first of the next, and is decoded once.
+ * Owned by area_stretch_blit, which provides the arrays and clears the keys
+ * (ys, ye, area and decoded_y) at the start of each call, since the source,
+ * its layout and its palette may differ from call to call; the samplers fill
+ * them. */
+static struct {
+   int ys, ye;
+   uint32_t area;
+   DIVISOR divisor;
+   int first, count;
+   COLUMN_SUM *sums;
+   int decoded_y[2];
+   COLUMN_SUM *decoded[2];
+} box_rows;
+
 static void update_offsets_24(void)
 {
    offsets_24[0] = _rgb_r_shift_24 / 8;
@@ -36,87 +85,157 @@ static void update_offsets_24(void)
    offsets_24[2] = _rgb_b_shift_24 / 8;
 }
 
-/* Channel decoders: the red, green and blue (0..255) of source pixel c of a
- * row, per depth. */
-static inline void decode_8(const uint8_t *row, int c, uint32_t *rgb)
+static DIVISOR make_divisor(uint32_t d)
+{
+   DIVISOR divisor;
+   divisor.shift = 0;
+   while ((1ull << divisor.shift) < d)
+      divisor.shift++;
+   divisor.m = (1ull << (32 + divisor.shift)) / d + 1 - (1ull << 32);
+   return divisor;
+}
+
+static inline uint32_t divide(uint64_t n, const DIVISOR *divisor)
+{
+   return (uint32_t)((n + (n * divisor->m >> 32)) >> divisor->shift);
+}
+
+/* Channel decoders: source pixel c of a row as a COLUMN_SUM of its red,
+ * green and blue (0..255), per depth. */
+static inline COLUMN_SUM pack_rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+   COLUMN_SUM rgb = {r | (uint64_t)b << 32, g};
+   return rgb;
+}
+
+static inline COLUMN_SUM decode_8(const uint8_t *row, int c)
 {
    const RGB *entry = &_current_palette[row[c]];
-   rgb[0] = _rgb_scale_6[entry->r];
-   rgb[1] = _rgb_scale_6[entry->g];
-   rgb[2] = _rgb_scale_6[entry->b];
+   return pack_rgb(_rgb_scale_6[entry->r], _rgb_scale_6[entry->g], _rgb_scale_6[entry->b]);
 }
 
-static inline void decode_15(const uint8_t *row, int c, uint32_t *rgb)
+static inline COLUMN_SUM decode_15(const uint8_t *row, int c)
 {
    uint32_t p = ((const uint16_t *)row)[c];
-   rgb[0] = _rgb_scale_5[(p >> _rgb_r_shift_15) & 31];
-   rgb[1] = _rgb_scale_5[(p >> _rgb_g_shift_15) & 31];
-   rgb[2] = _rgb_scale_5[(p >> _rgb_b_shift_15) & 31];
+   return pack_rgb(_rgb_scale_5[(p >> _rgb_r_shift_15) & 31],
+                   _rgb_scale_5[(p >> _rgb_g_shift_15) & 31],
+                   _rgb_scale_5[(p >> _rgb_b_shift_15) & 31]);
 }
 
-static inline void decode_16(const uint8_t *row, int c, uint32_t *rgb)
+static inline COLUMN_SUM decode_16(const uint8_t *row, int c)
 {
    uint32_t p = ((const uint16_t *)row)[c];
-   rgb[0] = _rgb_scale_5[(p >> _rgb_r_shift_16) & 31];
-   rgb[1] = _rgb_scale_6[(p >> _rgb_g_shift_16) & 63];
-   rgb[2] = _rgb_scale_5[(p >> _rgb_b_shift_16) & 31];
+   return pack_rgb(_rgb_scale_5[(p >> _rgb_r_shift_16) & 31],
+                   _rgb_scale_6[(p >> _rgb_g_shift_16) & 63],
+                   _rgb_scale_5[(p >> _rgb_b_shift_16) & 31]);
 }
 
-static inline void decode_24(const uint8_t *row, int c, uint32_t *rgb)
+static inline COLUMN_SUM decode_24(const uint8_t *row, int c)
 {
    const uint8_t *p = row + 3 * c;
-   rgb[0] = p[offsets_24[0]];
-   rgb[1] = p[offsets_24[1]];
-   rgb[2] = p[offsets_24[2]];
+   return pack_rgb(p[offsets_24[0]], p[offsets_24[1]], p[offsets_24[2]]);
 }
 
-static inline void decode_32(const uint8_t *row, int c, uint32_t *rgb)
+static inline COLUMN_SUM decode_32(const uint8_t *row, int c)
 {
    uint32_t p = ((const uint32_t *)row)[c];
-   rgb[0] = (p >> _rgb_r_shift_32) & 255;
-   rgb[1] = (p >> _rgb_g_shift_32) & 255;
-   rgb[2] = (p >> _rgb_b_shift_32) & 255;
+   return pack_rgb((p >> _rgb_r_shift_32) & 255, (p >> _rgb_g_shift_32) & 255,
+                   (p >> _rgb_b_shift_32) & 255);
 }
 
-/* Adds weight times each channel of columns xa..xb of one row to sums. */
-template <void (*DECODE)(const uint8_t *, int, uint32_t *)>
-static void add_row(const uint8_t *row, int xa, int fa, int xb, int fb, uint32_t weight,
-                    uint32_t *sums)
+/* The channel values of row y of the source rectangle, decoded once for
+ * consecutive boxes; keep is a row that must not be evicted. */
+template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
+static const COLUMN_SUM *decoded_row(BITMAP *source, int y, const COLUMN_SUM *keep)
 {
-   uint32_t rgb[3], mid[3] = {0, 0, 0};
-   DECODE(row, xa, rgb);
-   for (int k = 0; k < 3; k++)
-      sums[k] += weight * (256 - fa) * rgb[k];
-   for (int c = xa + 1; c < xb; c++) {
-      DECODE(row, c, rgb);
-      for (int k = 0; k < 3; k++)
-         mid[k] += rgb[k];
-   }
-   if (fb) {
-      DECODE(row, xb, rgb);
-      for (int k = 0; k < 3; k++)
-         sums[k] += weight * fb * rgb[k];
-   }
-   for (int k = 0; k < 3; k++)
-      sums[k] += weight * 256 * mid[k];
+   for (int k = 0; k < 2; k++)
+      if (box_rows.decoded_y[k] == y)
+         return box_rows.decoded[k];
+   /* Rows are asked for top to bottom: the upper one is done with. */
+   int k = box_rows.decoded_y[0] < box_rows.decoded_y[1] ? 0 : 1;
+   if (box_rows.decoded[k] == keep)
+      k = 1 - k;
+   COLUMN_SUM *values = box_rows.decoded[k];
+   const uint8_t *row = source->line[y];
+   for (int i = 0, c = box_rows.first; i < box_rows.count; i++, c++)
+      values[i] = DECODE(row, c);
+   box_rows.decoded_y[k] = y;
+   return values;
 }
 
-template <void (*DECODE)(const uint8_t *, int, uint32_t *)>
-static void sample_box(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+/* Makes box_rows hold the column sums of the rows ys..ye: row ya weighs
+ * 256 - ga, the rows between 256, row yb weighs gb and is read only when
+ * gb is not 0.  Runs once per destination row, out of the per-pixel path.
+ * The first and last rows are the ones that neighbouring boxes share. */
+template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
+static __attribute__((noinline)) void sum_box_rows(BITMAP *source, int ys, int ye,
+                                                   uint32_t area)
 {
-   int xa = xs >> 8, fa = xs & 255, xb = xe >> 8, fb = xe & 255;
-   int ya = ys >> 8, ga = ys & 255, yb = ye >> 8, gb = ye & 255;
-   uint32_t sums[3] = {0, 0, 0}, mid[3] = {0, 0, 0};
-
-   add_row<DECODE>(source->line[ya], xa, fa, xb, fb, 256 - ga, sums);
-   for (int y = ya + 1; y < yb; y++)
-      add_row<DECODE>(source->line[y], xa, fa, xb, fb, 1, mid);
-   if (gb)
-      add_row<DECODE>(source->line[yb], xa, fa, xb, fb, gb, sums);
-   for (int k = 0; k < 3; k++) {
-      uint32_t sum = sums[k] + 256 * mid[k];
-      box_color[k] = area == 0x10000 ? sum >> 16 : sum / area;
+   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255;
+   COLUMN_SUM *sums = box_rows.sums;
+   int first = box_rows.first, count = box_rows.count;
+   const COLUMN_SUM *top = decoded_row<DECODE>(source, ya, NULL);
+   /* Without a last row, top stands in for it with weight 0. */
+   const COLUMN_SUM *bottom = gb ? decoded_row<DECODE>(source, yb, top) : top;
+   uint64_t wa = 256 - (ys & 255), wb = gb;
+   for (int i = 0; i < count; i++) {
+      sums[i].rb = wa * top[i].rb + wb * bottom[i].rb;
+      sums[i].g = wa * top[i].g + wb * bottom[i].g;
    }
+   for (int y = ya + 1; y < yb; y++) {
+      const uint8_t *row = source->line[y];
+      for (int i = 0; i < count; i++) {
+         COLUMN_SUM v = DECODE(row, first + i);
+         sums[i].rb += v.rb << 8;
+         sums[i].g += v.g << 8;
+      }
+   }
+   box_rows.ys = ys;
+   box_rows.ye = ye;
+   if (area != box_rows.area) {
+      box_rows.area = area;
+      box_rows.divisor = make_divisor(area);
+   }
+}
+
+/* The per-pixel part common to all samplers: weighs the column sums of the
+ * box's columns (xa by 256 - fa, those between by 256, xb by fb) and leaves
+ * the mean in box_color: sum >> 16 for an area of 0x10000, else the
+ * division. */
+static inline void average_box_columns(int xs, int xe, uint32_t area)
+{
+   const COLUMN_SUM *sums = box_rows.sums;
+   int a = (xs >> 8) - box_rows.first, b = (xe >> 8) - box_rows.first;
+   uint64_t wa = 256 - (xs & 255), wb = xe & 255;
+   uint64_t rb = wa * sums[a].rb + wb * sums[b].rb;
+   uint64_t g = wa * sums[a].g + wb * sums[b].g;
+   if (b > a + 1) {
+      uint64_t middle_rb = 0, middle_g = 0;
+      for (int i = a + 1; i < b; i++) {
+         middle_rb += sums[i].rb;
+         middle_g += sums[i].g;
+      }
+      rb += 256 * middle_rb;
+      g += 256 * middle_g;
+   }
+   if (area == 0x10000) {
+      box_color[0] = (uint32_t)rb >> 16;
+      box_color[1] = (uint32_t)g >> 16;
+      box_color[2] = (uint32_t)(rb >> 48);
+   }
+   else {
+      box_color[0] = divide((uint32_t)rb, &box_rows.divisor);
+      box_color[1] = divide(g, &box_rows.divisor);
+      box_color[2] = divide(rb >> 32, &box_rows.divisor);
+   }
+}
+
+template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
+static inline void sample_box(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+{
+   if (ys != box_rows.ys || ye != box_rows.ye || area != box_rows.area)
+      sum_box_rows<DECODE>(source, ys, ye, area);
+   average_box_columns(xs, xe, area);
 }
 
 static void box_average_8(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
@@ -236,6 +355,40 @@ static inline void advance(STEP_STATE *state)
    }
 }
 
+/* Points box_rows at scratch, 3 x (count + 1) entries, for the source
+ * columns first..first + count - 1, with nothing summed or decoded yet. */
+static void start_box_rows(COLUMN_SUM *scratch, int first, int count)
+{
+   box_rows.ys = box_rows.ye = INT_MIN;
+   box_rows.area = 0;
+   box_rows.first = first;
+   box_rows.count = count;
+   box_rows.sums = scratch;
+   box_rows.sums[count].rb = box_rows.sums[count].g = 0;
+   for (int k = 0; k < 2; k++) {
+      box_rows.decoded_y[k] = INT_MIN;
+      box_rows.decoded[k] = scratch + (k + 1) * (count + 1);
+   }
+}
+
+/* Writes rows y0..y1-1, columns x0..x1-1; starts[i] is the box start of
+ * column x0 + i, the same in every row. */
+static void stretch_rows(BITMAP *source, BITMAP *dest, BOX_SAMPLER sampler,
+                         AVERAGE_WRITER writer, const int32_t *starts, int x0, int x1, int y0,
+                         int y1, STEP_STATE ystate, int xstep, int ystep, uint32_t area)
+{
+   for (int y = y0; y < y1; y++) {
+      uintptr_t row = bmp_write_line(dest, y);
+      for (int x = x0; x < x1; x++) {
+         int32_t xs = starts[x - x0];
+         sampler(source, xs, xs + xstep, ystate.pos, ystate.pos + ystep, area);
+         writer(row, x);
+      }
+      advance(&ystate);
+   }
+}
+
+/* Contract in resample.h. */
 void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height)
@@ -279,15 +432,19 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
    if (!writer)
       return;
 
-   for (int y = y0; y < y1; y++) {
-      uintptr_t row = bmp_write_line(dest, y);
-      STEP_STATE column = xstate;
+   /* The column starts are the same in every row: stepped once here. */
+   int32_t *starts = (int32_t *)malloc(sizeof(int32_t) * (x1 - x0));
+   COLUMN_SUM *scratch = (COLUMN_SUM *)malloc(sizeof(COLUMN_SUM) * 3 * (source_width + 1));
+   if (starts && scratch) {
       for (int x = x0; x < x1; x++) {
-         sampler(source, column.pos, column.pos + (int)xstep, ystate.pos,
-                 ystate.pos + (int)ystep, area);
-         writer(row, x);
-         advance(&column);
+         starts[x - x0] = xstate.pos;
+         advance(&xstate);
       }
-      advance(&ystate);
+      start_box_rows(scratch, source_x, source_width);
+      stretch_rows(source, dest, sampler, writer, starts, x0, x1, y0, y1, ystate, (int)xstep,
+                   (int)ystep, area);
    }
+   free(starts);
+   free(scratch);
+   box_rows.sums = box_rows.decoded[0] = box_rows.decoded[1] = NULL;
 }

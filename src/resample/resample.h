@@ -1,11 +1,30 @@
-/* resample.h: the area-averaging stretch blit. */
+/* resample.h: the area-averaging stretch blit.
+ *
+ * Resizing is integer-only, in 8.8 fixed point: a shrinking axis averages
+ * the source area each destination pixel covers, an enlarging axis blends
+ * the neighbouring source pixels, and the result is the same bit for bit on
+ * every machine.
+ */
 #ifndef KORVI_RESAMPLE_H
 #define KORVI_RESAMPLE_H
 
 struct BITMAP;
 
-/* Resizes a rectangle of SOURCE into a rectangle of DEST by area averaging;
- * the same arguments as Allegro's stretch_blit. */
+/* Resizes the source rectangle (source_x, source_y, source_width x
+ * source_height) of SOURCE into the destination rectangle of DEST by area
+ * averaging; the same arguments as Allegro's stretch_blit.  Any of the
+ * depths 8, 15, 16, 24 and 32 on either side, decoded and packed with
+ * Allegro's current colour layout and, at 8 bits, its current palette.
+ *
+ * Expects: the source rectangle inside SOURCE, a memory bitmap or a
+ * sub-bitmap of one; the destination rectangle inside DEST unless DEST's
+ * clipping is on, in which case it is clipped to DEST's clip rectangle.
+ * Writes only the destination pixels inside the (clipped) rectangle, through
+ * bmp_write_line, and nothing at all when a size is 0 or negative, clipping
+ * leaves nothing, SOURCE is or shares the screen, DEST is planar, a depth is
+ * not one of the five, or memory for its per-call tables (a few entries per
+ * source and destination column) cannot be had.  Not reentrant: one call at
+ * a time. */
 void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height);
