@@ -1,6 +1,6 @@
 /* Benchmarks of korvi-grid's synthetic planet: generating the three grids,
  * against writing them out as files (the peer: what the command spends
- * apart from the terrain itself). */
+ * apart from the terrain itself).  This file holds the executable's main. */
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>

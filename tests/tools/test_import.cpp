@@ -281,6 +281,27 @@ TEST(Import, SourceEdgesInsideCellsAreCombinedAcrossTheSeam)
          ASSERT_NEAR(cells[row * GRID_COLS + c], 89.5 - row, 1e-9) << "row " << row << " column " << c;
 }
 
+TEST(Import, GridsCentredOnThePolesReachHalfASamplePastThem)
+{
+   TempDir dir;
+   /* 361 rows of half-degree samples centred from 90 N to 90 S: the raster
+    * runs from 90.25 N to 90.25 S.  With the latitude as the value, each
+    * cell's area average is its centre latitude. */
+   RASTER r = make_raster(720, 361, -180.25, 90.25, 0.5);
+   for (int i = 0; i < r.height; i++)
+      for (int j = 0; j < r.width; j++)
+         r.samples[(size_t)i * r.width + j] = 90.0 - 0.5 * i;
+   std::vector<double> cells;
+   std::string error;
+   ASSERT_EQ(import_file(write_tiff(r, dir.path + "/poles.tif"), &cells, &error), 0) << error;
+   for (int row = 0; row < GRID_ROWS; row++)
+      ASSERT_NEAR(cells[row * GRID_COLS + 100], 89.5 - row, 1e-9) << "row " << row;
+   /* A whole sample past a pole is not half a sample. */
+   r.gt[3] = 91.0;
+   EXPECT_EQ(import_file(write_tiff(r, dir.path + "/past.tif"), &cells, &error), -1);
+   EXPECT_NE(error.find("outside the range"), std::string::npos) << error;
+}
+
 TEST(Import, RefusalsSayWhy)
 {
    TempDir dir;

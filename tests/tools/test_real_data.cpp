@@ -16,23 +16,22 @@
 namespace {
 
 const char *ETOPO60 = "/usr/share/ferret-vis/data/etopo60.cdf";
+const char *ETOPO5 = "/usr/share/ferret-vis/data/etopo5.cdf";
 
 struct EARTH {
    std::vector<float> grid;
    float lo, hi;
 };
 
-/* Imports etopo60 once through the command, then reads the file back with
- * the viewer's reader. */
-const EARTH &earth(void)
+/* Imports SOURCE through the command, then reads the file back with the
+ * viewer's reader; an empty grid if either fails. */
+EARTH import_through_command(const char *source)
 {
-   static EARTH e;
-   if (!e.grid.empty())
-      return e;
+   EARTH e;
    char pattern[] = "/tmp/korvi-etopo-XXXXXX";
    std::string dir = mkdtemp(pattern);
    std::string out = dir + "/topo.dat";
-   std::string args[3] = {"import", ETOPO60, out};
+   std::string args[3] = {"import", source, out};
    char *argv[3] = {&args[0][0], &args[1][0], &args[2][0]};
    e.grid.assign(GRID_CELLS, 0.0f);
    if (cmd_import(3, argv) != 0 || load_grid_file(out.c_str(), e.grid.data(), &e.lo, &e.hi) != 0)
@@ -40,6 +39,28 @@ const EARTH &earth(void)
    remove(out.c_str());
    rmdir(dir.c_str());
    return e;
+}
+
+/* etopo60, imported once for all tests. */
+const EARTH &earth(void)
+{
+   static EARTH e = import_through_command(ETOPO60);
+   return e;
+}
+
+/* Mean absolute difference between A and B with B moved by (DR, DC) cells,
+ * over the rows where both exist. */
+double mean_difference(const std::vector<float> &a, const std::vector<float> &b, int dr, int dc)
+{
+   double sum = 0.0;
+   long n = 0;
+   for (int r = 1; r < GRID_ROWS - 1; r++)
+      for (int c = 0; c < GRID_COLS; c++) {
+         sum += fabs((double)a[r * GRID_COLS + c] -
+                     b[(r + dr) * GRID_COLS + (c + dc + GRID_COLS) % GRID_COLS]);
+         n++;
+      }
+   return sum / n;
 }
 
 /* Latitude of a cell's centre, and its east longitude centre in -180 ... 180. */
@@ -118,4 +139,23 @@ TEST_F(RealEarth, AtlanticLiesWestOfAfricaOnTheLeftOfThePicture)
    for (int x = 320; x <= 350; x++)
       EXPECT_TRUE(is_water(x, 89)) << "x " << x;
    EXPECT_FALSE(is_water(300, 89)); /* 60 W, the Amazon */
+}
+
+/* etopo5 has 144 samples of five minutes in each one-degree cell, from
+ * longitude 0 on, with its rows centred on the poles; etopo60 is the
+ * published one-degree relief, from longitude 20 on.  Averaged by the
+ * import, the first must come out as the second, and clearly better than
+ * the second moved by one cell in any direction. */
+TEST_F(RealEarth, FiveMinuteReliefAveragesToTheOneDegreeRelief)
+{
+   struct stat st;
+   ASSERT_EQ(stat(ETOPO5, &st), 0) << ETOPO5 << " is missing: install ferret-datasets";
+   EARTH fine = import_through_command(ETOPO5);
+   ASSERT_FALSE(fine.grid.empty()) << "the import of etopo5 failed";
+   double aligned = mean_difference(fine.grid, earth().grid, 0, 0);
+   EXPECT_LT(aligned, 40.0); /* metres */
+   int shifts[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+   for (auto &s : shifts)
+      EXPECT_LT(4.0 * aligned, mean_difference(fine.grid, earth().grid, s[0], s[1]))
+         << "shift " << s[0] << ", " << s[1];
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,15 @@ PLANET make_planet(uint32_t seed)
    return p;
 }
 
-/* One planet per seed for the whole run: generating costs a tenth of a second. */
+/* One planet per seed for the whole run: generating costs a tenth of a
+ * second.  A map, so references stay valid as planets are added. */
 const PLANET &planet(uint32_t seed)
 {
-   static std::vector<std::pair<uint32_t, PLANET>> cache;
-   for (auto &entry : cache)
-      if (entry.first == seed)
-         return entry.second;
-   cache.push_back(std::make_pair(seed, make_planet(seed)));
-   return cache.back().second;
+   static std::map<uint32_t, PLANET> cache;
+   auto found = cache.find(seed);
+   if (found == cache.end())
+      found = cache.emplace(seed, make_planet(seed)).first;
+   return found->second;
 }
 
 std::string make_temp_dir()

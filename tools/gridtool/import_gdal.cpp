@@ -201,9 +201,15 @@ static GDALDatasetH open_source(const char *source, int band, int assume_geograp
       info->width = GDALGetRasterXSize(ds);
       info->height = GDALGetRasterYSize(ds);
       raster_extent(gt, info->width, info->height, info);
-      if (info->south < -90.0 - 1e-6 || info->north > 90.0 + 1e-6 || info->east - info->west > 720.0) {
+      /* Grids whose sample centres lie on the poles reach half a sample
+       * past them; that half is no area and is cut off. */
+      double slack = fabs(gt[4]) + fabs(gt[5]) + 1e-6;
+      if (info->south < -90.0 - slack || info->north > 90.0 + slack ||
+          info->east - info->west > 720.0) {
          *error = "has coordinates outside the range of longitude and latitude";
       } else {
+         info->south = fmax(info->south, -90.0);
+         info->north = fmin(info->north, 90.0);
          return ds;
       }
    }

@@ -1,0 +1,90 @@
+/* Benchmarks of korvi-grid's import of etopo60 (the Earth's relief in
+ * one-degree cells, netCDF) against reading the same band with GDAL alone,
+ * and of the flood curve over the default planet against one flood_stats
+ * scan per level. */
+#include <benchmark/benchmark.h>
+
+#include <gdal.h>
+
+#include <vector>
+
+#include "gridtool.h"
+
+static const char *ETOPO60 = "/usr/share/ferret-vis/data/etopo60.cdf";
+
+static void BM_import_etopo60(benchmark::State &state)
+{
+   std::vector<double> cells(GRID_CELLS);
+   IMPORT_INFO info;
+   std::string error;
+   for (auto _ : state)
+      if (import_cell_averages(ETOPO60, 1, 0, cells.data(), &info, &error) < 0)
+         state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_import_etopo60)->Unit(benchmark::kMillisecond);
+
+/* The peer: open the file and read its one band, nothing else. */
+static void BM_gdal_read_etopo60(benchmark::State &state)
+{
+   GDALAllRegister();
+   std::vector<float> samples(GRID_CELLS);
+   for (auto _ : state) {
+      GDALDatasetH ds = GDALOpen(ETOPO60, GA_ReadOnly);
+      if (!ds || GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, 360, 180, samples.data(), 360,
+                              180, GDT_Float32, 0, 0) != CE_None)
+         state.SkipWithError("cannot read etopo60");
+      if (ds)
+         GDALClose(ds);
+   }
+}
+BENCHMARK(BM_gdal_read_etopo60)->Unit(benchmark::kMillisecond);
+
+/* The default planet's elevation as the viewer holds it. */
+static const std::vector<float> &default_topo(float *lo, float *hi)
+{
+   static std::vector<float> grid;
+   static float min, max;
+   if (grid.empty()) {
+      std::vector<int32_t> topo(GRID_CELLS), inertia(GRID_CELLS), albedo(GRID_CELLS);
+      synth_planet(SYNTH_DEFAULT_SEED, topo.data(), inertia.data(), albedo.data());
+      grid.resize(GRID_CELLS);
+      for (int i = 0; i < GRID_CELLS; i++)
+         grid[i] = grid_value_from_stored(topo[i]);
+      int32_t a, b;
+      stored_bounds(topo.data(), GRID_CELLS, &a, &b);
+      min = grid_value_from_stored(a);
+      max = grid_value_from_stored(b);
+   }
+   *lo = min;
+   *hi = max;
+   return grid;
+}
+
+static void BM_flood_curve_default_planet(benchmark::State &state)
+{
+   float lo, hi;
+   const std::vector<float> &grid = default_topo(&lo, &hi);
+   std::vector<double> levels = viewer_levels(lo, hi);
+   std::vector<FLOOD_STATS> out(levels.size());
+   for (auto _ : state) {
+      flood_curve(grid.data(), levels.data(), (int)levels.size(), 3389.5, out.data());
+      benchmark::DoNotOptimize(out.data());
+   }
+   state.counters["levels"] = (double)levels.size();
+}
+BENCHMARK(BM_flood_curve_default_planet)->Unit(benchmark::kMillisecond);
+
+/* The peer: the same levels by one full scan each. */
+static void BM_flood_stats_each_level(benchmark::State &state)
+{
+   float lo, hi;
+   const std::vector<float> &grid = default_topo(&lo, &hi);
+   std::vector<double> levels = viewer_levels(lo, hi);
+   std::vector<FLOOD_STATS> out(levels.size());
+   for (auto _ : state) {
+      for (size_t k = 0; k < levels.size(); k++)
+         flood_stats(grid.data(), levels[k], 3389.5, &out[k]);
+      benchmark::DoNotOptimize(out.data());
+   }
+}
+BENCHMARK(BM_flood_stats_each_level)->Unit(benchmark::kMillisecond);
