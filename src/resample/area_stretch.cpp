@@ -165,11 +165,10 @@ static const COLUMN_SUM *decoded_row(BITMAP *source, int y, const COLUMN_SUM *ke
 
 /* Makes box_rows hold the column sums of the rows ys..ye: row ya weighs
  * 256 - ga, the rows between 256, row yb weighs gb and is read only when
- * gb is not 0.  Runs once per destination row, out of the per-pixel path.
+ * gb is not 0.  Runs once per destination row.
  * The first and last rows are the ones that neighbouring boxes share. */
 template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
-static __attribute__((noinline)) void sum_box_rows(BITMAP *source, int ys, int ye,
-                                                   uint32_t area)
+static void sum_box_rows(BITMAP *source, int ys, int ye, uint32_t area)
 {
    int ya = ys >> 8, yb = ye >> 8, gb = ye & 255;
    COLUMN_SUM *sums = box_rows.sums;
@@ -230,12 +229,24 @@ static inline void average_box_columns(int xs, int xe, uint32_t area)
    }
 }
 
+/* The first box of a destination row: the column sums, then the box. */
+template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
+static __attribute__((noinline)) void sample_first_box(BITMAP *source, int xs, int xe, int ys,
+                                                       int ye, uint32_t area)
+{
+   sum_box_rows<DECODE>(source, ys, ye, area);
+   average_box_columns(xs, xe, area);
+}
+
+/* The slow path is a separate call so that the common one, a box in the
+ * current rows, runs without saving registers. */
 template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
 static inline void sample_box(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
 {
    if (ys != box_rows.ys || ye != box_rows.ye || area != box_rows.area)
-      sum_box_rows<DECODE>(source, ys, ye, area);
-   average_box_columns(xs, xe, area);
+      sample_first_box<DECODE>(source, xs, xe, ys, ye, area);
+   else
+      average_box_columns(xs, xe, area);
 }
 
 static void box_average_8(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
