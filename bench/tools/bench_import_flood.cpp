@@ -39,51 +39,49 @@ static void BM_gdal_read_etopo60(benchmark::State &state)
 }
 BENCHMARK(BM_gdal_read_etopo60)->Unit(benchmark::kMillisecond);
 
-/* The default planet's elevation as the viewer holds it. */
-static const std::vector<float> &default_topo(float *lo, float *hi)
+/* The default planet's elevation as the viewer holds it, and the water
+ * levels the viewer can reach on it. */
+struct DEFAULT_TOPO {
+   std::vector<float> grid;
+   std::vector<double> levels;
+};
+
+static const DEFAULT_TOPO &default_topo(void)
 {
-   static std::vector<float> grid;
-   static float min, max;
-   if (grid.empty()) {
+   static DEFAULT_TOPO t;
+   if (t.grid.empty()) {
       std::vector<int32_t> topo(GRID_CELLS), inertia(GRID_CELLS), albedo(GRID_CELLS);
       synth_planet(SYNTH_DEFAULT_SEED, topo.data(), inertia.data(), albedo.data());
-      grid.resize(GRID_CELLS);
+      t.grid.resize(GRID_CELLS);
       for (int i = 0; i < GRID_CELLS; i++)
-         grid[i] = grid_value_from_stored(topo[i]);
-      int32_t a, b;
-      stored_bounds(topo.data(), GRID_CELLS, &a, &b);
-      min = grid_value_from_stored(a);
-      max = grid_value_from_stored(b);
+         t.grid[i] = grid_value_from_stored(topo[i]);
+      int32_t lo, hi;
+      stored_bounds(topo.data(), GRID_CELLS, &lo, &hi);
+      t.levels = viewer_levels(grid_value_from_stored(lo), grid_value_from_stored(hi));
    }
-   *lo = min;
-   *hi = max;
-   return grid;
+   return t;
 }
 
 static void BM_flood_curve_default_planet(benchmark::State &state)
 {
-   float lo, hi;
-   const std::vector<float> &grid = default_topo(&lo, &hi);
-   std::vector<double> levels = viewer_levels(lo, hi);
-   std::vector<FLOOD_STATS> out(levels.size());
+   const DEFAULT_TOPO &t = default_topo();
+   std::vector<FLOOD_STATS> out(t.levels.size());
    for (auto _ : state) {
-      flood_curve(grid.data(), levels.data(), (int)levels.size(), 3389.5, out.data());
+      flood_curve(t.grid.data(), t.levels.data(), (int)t.levels.size(), 3389.5, out.data());
       benchmark::DoNotOptimize(out.data());
    }
-   state.counters["levels"] = (double)levels.size();
+   state.counters["levels"] = (double)t.levels.size();
 }
 BENCHMARK(BM_flood_curve_default_planet)->Unit(benchmark::kMillisecond);
 
 /* The peer: the same levels by one full scan each. */
 static void BM_flood_stats_each_level(benchmark::State &state)
 {
-   float lo, hi;
-   const std::vector<float> &grid = default_topo(&lo, &hi);
-   std::vector<double> levels = viewer_levels(lo, hi);
-   std::vector<FLOOD_STATS> out(levels.size());
+   const DEFAULT_TOPO &t = default_topo();
+   std::vector<FLOOD_STATS> out(t.levels.size());
    for (auto _ : state) {
-      for (size_t k = 0; k < levels.size(); k++)
-         flood_stats(grid.data(), levels[k], 3389.5, &out[k]);
+      for (size_t k = 0; k < t.levels.size(); k++)
+         flood_stats(t.grid.data(), t.levels[k], 3389.5, &out[k]);
       benchmark::DoNotOptimize(out.data());
    }
 }

@@ -51,6 +51,16 @@ RASTER make_raster(int width, int height, double west, double north, double step
    return r;
 }
 
+/* Half-degree samples whose value is the latitude of their centre. */
+RASTER latitude_raster(int width, int height, double west, double north)
+{
+   RASTER r = make_raster(width, height, west, north, 0.5);
+   for (int i = 0; i < height; i++)
+      for (int j = 0; j < width; j++)
+         r.samples[(size_t)i * width + j] = north - 0.25 - 0.5 * i;
+   return r;
+}
+
 class TempDir {
  public:
    TempDir()
@@ -269,10 +279,7 @@ TEST(Import, SourceEdgesInsideCellsAreCombinedAcrossTheSeam)
    /* East -179.75 ... 180.25: the cell 180 ... 181 W is cut by both ends of
     * the source.  The field depends on latitude only, so every cell of a
     * row must come out the same, the cut one included. */
-   RASTER r = make_raster(720, 360, -179.75, 90.0, 0.5);
-   for (int i = 0; i < r.height; i++)
-      for (int j = 0; j < r.width; j++)
-         r.samples[(size_t)i * r.width + j] = 89.75 - 0.5 * i;
+   RASTER r = latitude_raster(720, 360, -179.75, 90.0);
    std::vector<double> cells;
    std::string error;
    ASSERT_EQ(import_file(write_tiff(r, dir.path + "/cut.tif"), &cells, &error), 0) << error;
@@ -287,10 +294,7 @@ TEST(Import, GridsCentredOnThePolesReachHalfASamplePastThem)
    /* 361 rows of half-degree samples centred from 90 N to 90 S: the raster
     * runs from 90.25 N to 90.25 S.  With the latitude as the value, each
     * cell's area average is its centre latitude. */
-   RASTER r = make_raster(720, 361, -180.25, 90.25, 0.5);
-   for (int i = 0; i < r.height; i++)
-      for (int j = 0; j < r.width; j++)
-         r.samples[(size_t)i * r.width + j] = 90.0 - 0.5 * i;
+   RASTER r = latitude_raster(720, 361, -180.25, 90.25);
    std::vector<double> cells;
    std::string error;
    ASSERT_EQ(import_file(write_tiff(r, dir.path + "/poles.tif"), &cells, &error), 0) << error;

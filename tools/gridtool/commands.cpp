@@ -78,8 +78,9 @@ static int parse_double(const char *text, double *out)
 }
 
 /* Splits ARGV (after the command name) into options, each with the number
- * of values it takes, and positional arguments.  Returns 0, or -1 after a
- * usage error has been printed (*STATUS set). */
+ * of values it takes, and positional arguments.  Returns 0, or -1 when the
+ * command is done: --help printed the usage (*STATUS 0) or a usage error
+ * was printed (*STATUS 2). */
 typedef struct OPTION {
    const char *name;
    int takes_value;
@@ -90,6 +91,11 @@ static int parse_arguments(int argc, char **argv, OPTION *options, int option_co
                            std::vector<const char *> *positional, const char *command,
                            const char *usage, int *status)
 {
+   if (wants_help(argc, argv)) {
+      fputs(usage, stdout);
+      *status = 0;
+      return -1;
+   }
    for (int i = 1; i < argc; i++) {
       if (argv[i][0] == '-' && argv[i][1] != '\0' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
          int found = -1;
@@ -138,10 +144,6 @@ static int load_for_command(const char *command, const char *path, float *grid, 
 
 int cmd_synth(int argc, char **argv)
 {
-   if (wants_help(argc, argv)) {
-      fputs(SYNTH_USAGE, stdout);
-      return 0;
-   }
    OPTION options[] = {{"--seed", 1, NULL}};
    std::vector<const char *> args;
    int status;
@@ -241,10 +243,6 @@ static int fill_empty_cells(const char *fill, double *cells, const char *source)
 
 int cmd_import(int argc, char **argv)
 {
-   if (wants_help(argc, argv)) {
-      fputs(IMPORT_USAGE, stdout);
-      return 0;
-   }
    OPTION options[] = {{"--band", 1, NULL}, {"--fill", 1, NULL}, {"--assume-geographic", 0, NULL}};
    std::vector<const char *> args;
    int status;
@@ -368,10 +366,6 @@ static void report_bounds(float lo, float hi, const GRID_SUMMARY *sum,
 
 int cmd_info(int argc, char **argv)
 {
-   if (wants_help(argc, argv)) {
-      fputs(INFO_USAGE, stdout);
-      return 0;
-   }
    std::vector<const char *> args;
    int status;
    if (parse_arguments(argc, argv, NULL, 0, &args, "info", INFO_USAGE, &status) < 0)
@@ -416,10 +410,6 @@ static const char *FLOOD_USAGE =
 
 int cmd_flood(int argc, char **argv)
 {
-   if (wants_help(argc, argv)) {
-      fputs(FLOOD_USAGE, stdout);
-      return 0;
-   }
    OPTION options[] = {{"--radius", 1, NULL}, {"--curve", 0, NULL}};
    std::vector<const char *> args;
    int status;
@@ -476,10 +466,6 @@ static const char *RENDER_USAGE =
 
 int cmd_render(int argc, char **argv)
 {
-   if (wants_help(argc, argv)) {
-      fputs(RENDER_USAGE, stdout);
-      return 0;
-   }
    OPTION options[] = {{"--flood", 1, NULL}};
    std::vector<const char *> args;
    int status;
