@@ -1,27 +1,166 @@
-/* terrain_view.cpp: the terrain view's frame. */
+/* terrain_view.cpp: the terrain view's controls, drawing and frame.
+ *
+ * Input is read in one place (terrain_tick) and handed to the pure step, and
+ * the drawing issues only the ranges terrain_row computes, so everything but
+ * the GL calls themselves is testable without a window.  When the mesh could
+ * not be built the view still draws its water plane, pointer and text.
+ */
 #include "terrain.h"
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <math.h>
 
 #include "app.h"
+#include "data.h"
 
-static void terrain_tick(void)
-{
-   step_water_level();
-}
+#define DEGREES_TO_RADIANS 0.017453292519943295
+#define FLY_STEP 0.1
+#define RIGHT_BUTTON 2
+#define X_LIMIT 359.0
+#define Z_LIMIT 179.0
+
+double terrain_x = 0.0;
+double terrain_z = 0.0;
+double terrain_pitch = 0.0;
+double terrain_yaw = 0.0;
+
+/* Set by init_terrain_mesh once GL's arrays point at a whole mesh. */
+static int mesh_bound = 0;
 
 int init_terrain_mesh(void)
 {
+   if (build_terrain_mesh(&terrain_mesh, GRID_COLS, GRID_ROWS) < 0)
+      return -1;
+   glVertexPointer(3, GL_FLOAT, 0, terrain_mesh.vertices);
+   glNormalPointer(GL_FLOAT, 0, terrain_mesh.normals);
+   mesh_bound = 1;
    return 0;
+}
+
+/* Past an edge the camera lands on the opposite one; the overshoot is lost. */
+static double wrap_coordinate(double v, double limit)
+{
+   if (v < 0.0)
+      return limit;
+   if (v > limit)
+      return 0.0;
+   return v;
+}
+
+void terrain_update_step(int mickey_x, int mickey_y, int buttons, int key_up, int key_down)
+{
+   if (buttons & RIGHT_BUTTON) {
+      terrain_pitch += mickey_y;
+      terrain_yaw += mickey_x;
+      /* Level flight along the yaw: at yaw 0 forward is -z, at 90 it is +x. */
+      double theta = terrain_yaw * DEGREES_TO_RADIANS;
+      if (key_up) {
+         terrain_x += sin(theta) * FLY_STEP;
+         terrain_z -= cos(theta) * FLY_STEP;
+      }
+      if (key_down) {
+         terrain_x -= sin(theta) * FLY_STEP;
+         terrain_z += cos(theta) * FLY_STEP;
+      }
+      terrain_x = wrap_coordinate(terrain_x, X_LIMIT);
+      terrain_z = wrap_coordinate(terrain_z, Z_LIMIT);
+   }
+   step_water_level();
+}
+
+/* One tick: the mouse motion since the last tick and the keys as held now. */
+static void terrain_tick(void)
+{
+   int mx, my;
+   get_mouse_mickeys(&mx, &my);
+   terrain_update_step(mx, my, mouse_b, key[KEY_UP], key[KEY_DOWN]);
+}
+
+static void update_terrain_view(void)
+{
+   run_pending_ticks(&terrain_logic_ticks, terrain_tick);
+}
+
+/* Moves the modelview by (X, 0, Z) unless that is no move at all. */
+static void shift_model(float x, float z)
+{
+   if (x != 0.0f || z != 0.0f)
+      glTranslatef(x, 0.0f, z);
+}
+
+/* The window's rows, each under its z translation, each run under its x
+ * translation; every translation is undone right after what it moved. */
+static void draw_terrain_cells(const TERRAIN_WINDOW *window)
+{
+   for (int r = window->z0; r <= window->z1 - 2; r++) {
+      TERRAIN_ROW row = terrain_row(window, r);
+      shift_model(0.0f, row.shift_z);
+      for (int n = 0; n < row.run_count; n++) {
+         const TERRAIN_RUN *run = &row.runs[n];
+         shift_model(run->shift_x, 0.0f);
+         glDrawElements(GL_TRIANGLES, run->index_count, GL_UNSIGNED_INT,
+                        terrain_mesh.indices + run->first_index);
+         shift_model(-run->shift_x, 0.0f);
+      }
+      shift_model(0.0f, -row.shift_z);
+   }
+}
+
+/* Translucent blue over the whole window, unwrapped, at the water level;
+ * depth-tested, so terrain above the level hides it. */
+static void draw_water_plane(const TERRAIN_WINDOW *w)
+{
+   float h = (float)(water_level * HEIGHT_SCALE);
+   glColor4f(0.0f, 0.0f, 1.0f, 0.3f);
+   glBegin(GL_QUADS);
+   glVertex3f((float)w->x0, h, (float)w->z0);
+   glVertex3f((float)w->x0, h, (float)w->z1);
+   glVertex3f((float)w->x1, h, (float)w->z1);
+   glVertex3f((float)w->x1, h, (float)w->z0);
+   glEnd();
+}
+
+/* Expects the frame's bracket open and the buffers cleared.  Leaves the
+ * modelview at the camera, lighting off, texturing on and blending off (the
+ * text's state), which the next frame's terrain state undoes. */
+static void draw_terrain_view(void)
+{
+   static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
+
+   allegro_gl_begin();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glRotatef((float)terrain_pitch, 1.0f, 0.0f, 0.0f);
+   glRotatef((float)terrain_yaw, 0.0f, 1.0f, 0.0f);
+   glTranslatef((float)-terrain_x, (float)-terrain_y, (float)-terrain_z);
+
+   glDisable(GL_TEXTURE_2D);
+   glDisable(GL_BLEND);
+   glEnable(GL_LIGHTING);
+   /* After the camera: a light from (5, 50, 120) in mesh space. */
+   glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+
+   TERRAIN_WINDOW window = terrain_window(terrain_x, terrain_z);
+   if (mesh_bound)
+      draw_terrain_cells(&window);
+
+   glDisable(GL_FOG);
+   glDisable(GL_LIGHTING);
+   glEnable(GL_BLEND);
+   draw_water_plane(&window);
+   draw_mouse_pointer();
+   draw_text_overlay(overlay_font, -64.0f, 40.0f, -64.0f, 255, "Water level: %d", water_level);
+   allegro_gl_end();
+   frame_count++;
 }
 
 void terrain_view_frame(void)
 {
-   run_pending_ticks(&terrain_logic_ticks, terrain_tick);
+   update_terrain_view();
    allegro_gl_begin();
    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-   frame_count++;
+   draw_terrain_view();
    glFlush();
    allegro_gl_flip();
    allegro_gl_end();
