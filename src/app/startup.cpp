@@ -137,9 +137,10 @@ int init_viewer(void)
 
    allegro_gl_begin();
    set_initial_gl_state();
-   /* The built-in font is 8 pixels high; at scale 1 a glyph is 8 eye units,
-    * too large for the text's place at z = -64, so it is drawn at a quarter. */
-   overlay_font = allegro_gl_convert_allegro_font(font, AGL_FONT_TYPE_TEXTURED, 0.25f);
+   /* The built-in font is 8 pixels high and AllegroGL divides glyph sizes by
+    * the scale: at 1 a glyph is 8 eye units, too large for the text's place
+    * at z = -64, so 4 makes it 2 units (about 10 pixels at 640 x 480). */
+   overlay_font = allegro_gl_convert_allegro_font(font, AGL_FONT_TYPE_TEXTURED, 4.0f);
    if (!overlay_font) {
       allegro_message("Failed to load font!");
       return -1;
