@@ -223,7 +223,8 @@ class Korvi:
     def screenshot(self):
         """The window's picture, once a few frames have been drawn."""
         time.sleep(0.2)
-        ppm = subprocess.run([IMPORT, "-window", self.window, "ppm:-"],
+        # -depth 8: ImageMagick's own default depth may be 16 bits a channel.
+        ppm = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"],
                              env=self.env, check=True,
                              stdout=subprocess.PIPE).stdout
         return Picture(ppm)
