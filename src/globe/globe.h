@@ -1,8 +1,71 @@
 /* globe.h: the globe view: the sphere and grid display lists, the map
  * picture painted from a grid and the texture made from it, and the view's
- * per-tick controls and drawing. */
+ * per-tick controls and drawing.
+ *
+ * The globe's display list binds the map texture's name once, when it is
+ * recorded; every repaint therefore keeps that name and replaces its image,
+ * so the globe always shows the newest picture. */
 #ifndef KORVI_GLOBE_H
 #define KORVI_GLOBE_H
+
+struct BITMAP;
+
+/* ---- Geometry ---------------------------------------------------------- */
+
+#define GLOBE_LIST 10000 /* the textured sphere */
+#define GRID_LIST 10001  /* the latitude/longitude grid */
+#define GLOBE_RADIUS 5.0
+#define GLOBE_STEP 10
+#define GRID_LIFT 0.02         /* the grid floats this far above the sphere */
+#define GLOBE_GRID_ROWS 17     /* parallels 80 N ... 80 S, 10 degrees apart */
+#define GLOBE_GRID_COLS 36     /* meridians 0 ... 350 */
+#define GLOBE_GRID_SEGMENTS 1152
+
+/* One vertex of a sphere band as it is sent to GL. */
+typedef struct GLOBE_VERTEX {
+   float s, t;
+   float x, y, z;
+} GLOBE_VERTEX;
+
+/* Written by build_globe_lists (5.0); read by the globe's mouse controls. */
+extern double globe_radius;
+
+/* Fills the sphere's points for radius R and a STEP in degrees that divides
+ * 180 (at most 10): rows of colatitude step, 2 step, ... < 180, each of
+ * 360 / step points from longitude 0, at entry row * (360 / step) + column.
+ * Returns the number of rows (17 for step 10). */
+int globe_sphere_points(double r, int step, double *x, double *y, double *z);
+
+/* The 2 * (d + 1) vertices of band J of N (d points a row), in the order
+ * the quad strip sends them: south then north point of each column, then
+ * column 0 again with s = 1. */
+void globe_band_vertices(const double *x, const double *y, const double *z, int d,
+                         int n, int j, GLOBE_VERTEX *out);
+
+/* The grid's 17 x 36 points on a sphere of radius R, entry 36 g + c. */
+void globe_grid_points(double r, double *x, double *y, double *z);
+
+/* The grid's 1152 segments as pairs of grid point entries, in drawing
+ * order: per point of rows 0 ... 15, along the parallel then the meridian. */
+void globe_grid_segments(int *pairs);
+
+/* Records GLOBE_LIST (bound to map_texture) and GRID_LIST.  Needs the GL
+ * context.  Returns 0, or -1 when a table cannot be allocated or a list does
+ * not exist after recording (with a message for the latter). */
+int build_globe_lists(double radius, int step);
+
+/* ---- Map picture and texture -------------------------------------------- */
+
+#define MAP_WIDTH 512
+#define MAP_HEIGHT 256
+#define LAYER_ELEVATION 1
+#define LAYER_INERTIA 2
+#define LAYER_ALBEDO 3
+
+/* Written by make_map_texture (once); every repaint overwrites its pixels. */
+extern BITMAP *map_bitmap;
+/* Written by upload_map_texture: made once, then only its image changes. */
+extern unsigned int map_texture;
 
 /* Map shades, 0 ... 255 (the picture's pure colour rules).  The channel is
  * (offset / range) * 255 truncated toward zero and clamped to 0 ... 255; a
@@ -18,10 +81,59 @@ int layer_channel(float v, float lo, float range);
  * the water line. */
 int flood_channel(float h, int level, float lo);
 
+/* Paints the 360 x 180 cell images in the current colour depth (cell (i, j)
+ * at pixel (j, i)): the elevation grey, the elevation flooded below LEVEL,
+ * or a layer (1, 2, 3) grey.  CELLS must be a 360 x 180 memory bitmap. */
+void paint_elevation_cells(BITMAP *cells);
+void paint_flood_cells(BITMAP *cells, int level);
+void paint_layer_cells(BITMAP *cells, int layer);
+
 /* Paints the elevation grid, makes the map texture and records the globe's
  * display lists.  Returns 0, or -1 on failure.  Needs the GL context. */
 int make_map_texture(void);
+/* The elevation flooded at water_level / the LAYER in grey, onto the
+ * globe.  Nothing happens without map_bitmap or when a cell image cannot be
+ * made. */
+void paint_flood_map(void);
+void paint_layer_map(int layer);
+/* Stretches CELLS into map_bitmap, renews the texture, destroys CELLS. */
+void rebuild_map_texture(BITMAP *cells);
+/* Gives map_texture the image of BMP (512 x 256), made opaque whatever the
+ * bitmap's alpha.  Leaves texturing on, GL_DECAL, map_texture bound. */
+void upload_map_texture(BITMAP *bmp);
 
+/* Writes the image of BMP as RGB bytes, its bottom row first (OpenGL's row
+ * order), into RGB (3 * w * h bytes). */
+void bitmap_to_gl_rgb(BITMAP *bmp, unsigned char *rgb);
+
+/* ---- View ------------------------------------------------------------- */
+
+/* The globe camera, written only by the globe view's update. */
+extern double globe_distance; /* the globe's centre in front of the eye */
+extern double globe_pitch;    /* degrees about X */
+extern double globe_yaw;      /* degrees about the polar axis */
+
+/* One tick's worth of input, as the update reads it. */
+typedef struct GLOBE_INPUT {
+   int mickey_x, mickey_y; /* motion since the last reading, y downward */
+   int buttons;            /* mouse_b: bit 0 left, bit 1 right */
+   int left, right, up, down, page_up, page_down;
+} GLOBE_INPUT;
+
+/* Moves the camera by one tick of INPUT (mouse, then arrows and pages). */
+void apply_globe_input(const GLOBE_INPUT *input);
+
+#define REPAINT_FLOOD 0
+/* The repaints of one tick, in order, into OUT (at most 2): REPAINT_FLOOD
+ * when P or O is held, then the layer (1, 2, 3) of the highest number key
+ * held.  Returns how many. */
+int plan_globe_repaints(int p, int o, int key1, int key2, int key3, int *out);
+
+/* Runs the pending ticks' logic (catch-up rule); a repaint's ticks are
+ * dropped.  Needs the input drivers and the GL context. */
+void update_globe_view(void);
+/* Draws the globe, its grid unless G is held, and the pointer. */
+void draw_globe_view(void);
 /* One frame of the globe view: the pending ticks' logic, then the drawing. */
 void globe_view_frame(void);
 

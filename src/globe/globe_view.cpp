@@ -1,4 +1,9 @@
-/* globe_view.cpp: the globe view's frame. */
+/* globe_view.cpp: the globe view's frame: per-tick controls, then drawing.
+ *
+ * A repaint of the map is slow beside a tick, so the ticks that elapse
+ * during one are dropped (tick_count is set back): holding P never builds
+ * up a backlog that the following frames would have to work off.
+ */
 #include "globe.h"
 
 #include <allegro.h>
@@ -6,22 +11,106 @@
 
 #include "app.h"
 
-static void globe_tick(void)
+double globe_distance = 0.0;
+double globe_pitch = 0.0;
+double globe_yaw = 0.0;
+
+void apply_globe_input(const GLOBE_INPUT *input)
 {
-   step_water_level();
+   if (input->buttons & 1) {
+      /* The rate grows with the eye's height above the surface. */
+      double height = globe_distance - globe_radius;
+      globe_pitch += input->mickey_y * height * 0.04;
+      globe_yaw += input->mickey_x * height * 0.04;
+   }
+   else if (input->buttons & 2)
+      globe_distance += input->mickey_y * globe_radius * 0.02;
+
+   if (input->left) globe_yaw += globe_rotate_step;
+   if (input->right) globe_yaw -= globe_rotate_step;
+   if (input->up) globe_pitch += globe_rotate_step;
+   if (input->down) globe_pitch -= globe_rotate_step;
+   if (input->page_up) globe_distance -= globe_zoom_step;
+   if (input->page_down) globe_distance += globe_zoom_step;
 }
 
-int make_map_texture(void)
+int plan_globe_repaints(int p, int o, int key1, int key2, int key3, int *out)
 {
-   return 0;
+   int n = 0;
+   if (p || o)
+      out[n++] = REPAINT_FLOOD;
+   int layer = 0;
+   if (key1) layer = LAYER_ELEVATION;
+   if (key2) layer = LAYER_INERTIA;
+   if (key3) layer = LAYER_ALBEDO;
+   if (layer)
+      out[n++] = layer;
+   return n;
+}
+
+/* One repaint with its ticks dropped. */
+static void repaint_without_ticks(int what)
+{
+   int saved = tick_count.load();
+   if (what == REPAINT_FLOOD) {
+      step_water_level();
+      paint_flood_map();
+   }
+   else
+      paint_layer_map(what);
+   tick_count.store(saved);
+}
+
+static void globe_tick(void)
+{
+   GLOBE_INPUT input;
+   int repaints[2];
+
+   get_mouse_mickeys(&input.mickey_x, &input.mickey_y);
+   input.buttons = mouse_b;
+   input.left = key[KEY_LEFT];
+   input.right = key[KEY_RIGHT];
+   input.up = key[KEY_UP];
+   input.down = key[KEY_DOWN];
+   input.page_up = key[KEY_PGUP];
+   input.page_down = key[KEY_PGDN];
+   apply_globe_input(&input);
+
+   /* One reading of each key serves both the test and the choice. */
+   int n = plan_globe_repaints(key[KEY_P], key[KEY_O], key[KEY_1], key[KEY_2], key[KEY_3],
+                               repaints);
+   for (int i = 0; i < n; i++)
+      repaint_without_ticks(repaints[i]);
+}
+
+void update_globe_view(void)
+{
+   run_pending_ticks(&globe_logic_ticks, globe_tick);
+}
+
+void draw_globe_view(void)
+{
+   allegro_gl_begin();
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glTranslatef(0.0f, 0.0f, (float)-globe_distance);
+   /* Yaw about the polar axis first, then pitch about X. */
+   glRotatef((float)globe_pitch, 1.0f, 0.0f, 0.0f);
+   glRotatef((float)globe_yaw, 0.0f, 1.0f, 0.0f);
+   glCallList(GLOBE_LIST);
+   if (!key[KEY_G])
+      glCallList(GRID_LIST);
+   draw_mouse_pointer();
+   allegro_gl_end();
+   frame_count++;
 }
 
 void globe_view_frame(void)
 {
-   run_pending_ticks(&globe_logic_ticks, globe_tick);
+   update_globe_view();
    allegro_gl_begin();
    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-   frame_count++;
+   draw_globe_view();
    glFlush();
    allegro_gl_flip();
    allegro_gl_end();

@@ -1,0 +1,205 @@
+/* Tests of the map picture: the grey and blue shades, the cell images at
+ * every colour depth (against putpixel and makecol, which define them), and
+ * the RGB rows handed to OpenGL.  Memory bitmaps only: no window. */
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <float.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "app.h"
+#include "data.h"
+#include "globe.h"
+
+namespace {
+
+const int DEPTHS[] = {8, 15, 16, 24, 32};
+
+class MapTest : public ::testing::Test {
+ protected:
+   static void SetUpTestSuite()
+   {
+      install_allegro(SYSTEM_NONE, &errno, atexit);
+      set_palette(default_palette);
+   }
+};
+
+struct SHADE_CASE {
+   const char *name;
+   int got, expected;
+};
+
+TEST_F(MapTest, ShadesAsATable)
+{
+   const SHADE_CASE cases[] = {
+      {"lower bound is black", grey_channel(-8000.f, -8000.f, 20000.f), 0},
+      {"upper bound is white", grey_channel(20000.f, -8000.f, 20000.f), 255},
+      {"midway truncates", grey_channel(6000.f, -8000.f, 20000.f), 127},
+      {"below the bounds clamps", grey_channel(-9000.f, -8000.f, 20000.f), 0},
+      {"above the bounds clamps", grey_channel(30000.f, -8000.f, 20000.f), 255},
+      {"equal bounds, at them", grey_channel(5.f, 5.f, 5.f), 0},
+      {"equal bounds, above", grey_channel(6.f, 5.f, 5.f), 255},
+      {"equal bounds, below", grey_channel(4.f, 5.f, 5.f), 0},
+      {"inverted bounds, above the first", grey_channel(7.f, 5.f, 1.f), 255},
+      {"layer: float range", layer_channel(0.5f, 0.f, 1.f), 127},
+      {"layer: zero range", layer_channel(0.5f, 0.5f, 0.f), 0},
+      {"flood: minimum under water is black", flood_channel(-8000.f, 0, -8000.f), 0},
+      {"flood: just below the line", flood_channel(-1.f, 0, -8000.f), 254},
+      {"flood: level at the minimum", flood_channel(-9000.f, -8000, -8000.f), 0},
+      {"flood: level below the minimum", flood_channel(-9000.f, -8500, -8000.f), 0},
+      {"huge values stay defined", grey_channel(FLT_MAX, -FLT_MAX, FLT_MAX), 255},
+      {"not a number is black", shade_channel(NAN, 1.0), 0},
+   };
+   for (const SHADE_CASE &c : cases)
+      EXPECT_EQ(c.expected, c.got) << c.name;
+}
+
+TEST_F(MapTest, LayerRangeIsRoundedToFloatOnce)
+{
+   /* hi - lo = 16777217 is not a float: the layer map divides by the
+    * rounded 16777216, the start-up map by the exact range. */
+   float lo = -1.f, hi = 16777216.f, v = 16777215.f;
+   float range = hi - lo;
+   EXPECT_EQ(16777216.f, range);
+   EXPECT_EQ(255, layer_channel(v, lo, range));
+   EXPECT_EQ(254, grey_channel(v, lo, hi));
+}
+
+/* The cell image as putpixel and makecol would paint it, cell by cell. */
+int reference_colour(int cell, int level, bool flood)
+{
+   float h = topo_grid[cell];
+   if (flood && (double)h < (double)level)
+      return makecol(0, 0, flood_channel(h, level, topo_min));
+   int g = grey_channel(h, topo_min, topo_max);
+   return makecol(g, g, g);
+}
+
+void fill_random_topo(unsigned seed)
+{
+   srand(seed);
+   topo_min = -8000.f;
+   topo_max = 20000.f;
+   for (int i = 0; i < GRID_CELLS; i++)
+      topo_grid[i] = (float)(rand() % 30000 - 9000); /* some outside the bounds */
+   topo_grid[0] = topo_min;
+   topo_grid[1] = topo_max;
+   topo_grid[2] = 500.f; /* exactly at the level used below */
+}
+
+TEST_F(MapTest, CellImagesMatchPutpixelAtEveryDepth)
+{
+   fill_random_topo(7);
+   for (int depth : DEPTHS) {
+      set_color_depth(depth);
+      BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+      ASSERT_TRUE(cells != NULL);
+      for (int flood = 0; flood < 2; flood++) {
+         clear_to_color(cells, makecol(1, 2, 3));
+         if (flood)
+            paint_flood_cells(cells, 500);
+         else
+            paint_elevation_cells(cells);
+         for (int i = 0; i < GRID_ROWS; i++)
+            for (int j = 0; j < GRID_COLS; j++)
+               ASSERT_EQ(reference_colour(i * GRID_COLS + j, 500, flood),
+                         getpixel(cells, j, i))
+                  << "depth " << depth << " flood " << flood << " at " << j << "," << i;
+      }
+      destroy_bitmap(cells);
+   }
+}
+
+TEST_F(MapTest, FloodShowsWaterLineGreyMinimumBlackAndNothingBelowTheMinimum)
+{
+   fill_random_topo(11);
+   set_color_depth(32);
+   BITMAP *flooded = create_bitmap(GRID_COLS, GRID_ROWS);
+   BITMAP *plain = create_bitmap(GRID_COLS, GRID_ROWS);
+   paint_flood_cells(flooded, 500);
+   EXPECT_EQ(makecol(0, 0, 0), getpixel(flooded, 0, 0)) << "topo_min under water";
+   EXPECT_EQ(makecol(255, 255, 255), getpixel(flooded, 1, 0)) << "topo_max";
+   int g = grey_channel(500.f, topo_min, topo_max);
+   EXPECT_EQ(makecol(g, g, g), getpixel(flooded, 2, 0)) << "at the water line: grey";
+
+   /* Levels at or below the minimum: only cells under the minimum flood,
+    * and they are black; every other cell is as on the start-up map. */
+   paint_elevation_cells(plain);
+   for (int level : {-8000, -8100, -20000}) {
+      paint_flood_cells(flooded, level);
+      for (int i = 0; i < GRID_CELLS; i++) {
+         int x = i % GRID_COLS, y = i / GRID_COLS;
+         int expected = (double)topo_grid[i] < level ? makecol(0, 0, 0) : getpixel(plain, x, y);
+         ASSERT_EQ(expected, getpixel(flooded, x, y)) << "level " << level << " cell " << i;
+      }
+   }
+   destroy_bitmap(plain);
+   destroy_bitmap(flooded);
+}
+
+TEST_F(MapTest, LayerImagesUseTheirOwnGridAndBounds)
+{
+   set_color_depth(16);
+   for (int i = 0; i < GRID_CELLS; i++) {
+      topo_grid[i] = 0.f;
+      inertia_grid[i] = (float)(i % 100);
+      albedo_grid[i] = 0.5f;
+   }
+   topo_min = -1.f;
+   topo_max = 1.f;
+   inertia_min = 0.f;
+   inertia_max = 99.f;
+   albedo_min = 0.5f;
+   albedo_max = 0.5f; /* a flat layer: defined, black */
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   struct {
+      int layer, cell, grey;
+   } cases[] = {
+      {LAYER_ELEVATION, 5, 127},
+      {LAYER_INERTIA, 0, 0},
+      {LAYER_INERTIA, 99, 255},
+      {LAYER_INERTIA, 150, 128},
+      {LAYER_ALBEDO, 1234, 0},
+   };
+   for (auto &c : cases) {
+      clear_to_color(cells, makecol(9, 9, 9));
+      paint_layer_cells(cells, c.layer);
+      EXPECT_EQ(makecol(c.grey, c.grey, c.grey),
+                getpixel(cells, c.cell % GRID_COLS, c.cell / GRID_COLS))
+         << "layer " << c.layer << " cell " << c.cell;
+   }
+   clear_to_color(cells, makecol(9, 9, 9));
+   paint_layer_cells(cells, 4);
+   EXPECT_EQ(makecol(9, 9, 9), getpixel(cells, 0, 0)) << "no such layer: untouched";
+   destroy_bitmap(cells);
+}
+
+TEST_F(MapTest, GlRowsAreBottomFirstOpaqueRgbAtEveryDepth)
+{
+   static unsigned char rgb[3 * 7 * 3];
+   for (int depth : DEPTHS) {
+      set_color_depth(depth);
+      BITMAP *bmp = create_bitmap(7, 3);
+      for (int y = 0; y < 3; y++)
+         for (int x = 0; x < 7; x++)
+            putpixel(bmp, x, y, makecol(40 * x, 100 * y, 255 - 30 * x));
+      if (depth == 32) /* alpha bits must not matter */
+         for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 7; x++)
+               ((uint32_t *)bmp->line[y])[x] |= 0xFFu << _rgb_a_shift_32;
+      bitmap_to_gl_rgb(bmp, rgb);
+      for (int y = 0; y < 3; y++)
+         for (int x = 0; x < 7; x++) {
+            int c = getpixel(bmp, x, y);
+            const unsigned char *p = rgb + 3 * ((2 - y) * 7 + x);
+            EXPECT_EQ(getr_depth(depth, c), p[0]) << depth << " " << x << "," << y;
+            EXPECT_EQ(getg_depth(depth, c), p[1]) << depth << " " << x << "," << y;
+            EXPECT_EQ(getb_depth(depth, c), p[2]) << depth << " " << x << "," << y;
+         }
+      destroy_bitmap(bmp);
+   }
+}
+
+} // namespace
