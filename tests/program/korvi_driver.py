@@ -183,9 +183,20 @@ class Korvi:
             if found:
                 self.window = found[0]
                 self.point_inside()
+                self.wait_for_first_frame(deadline)
                 return self
             time.sleep(0.05)
         return self
+
+    def wait_for_first_frame(self, deadline):
+        """Waits until something is drawn: the window opens during start-up,
+        before the grids are loaded and before the first frame starts
+        reading the mouse and keys."""
+        while time.time() < deadline and self.proc.poll() is None:
+            picture = self.screenshot(settle=0)
+            if any(picture.data):
+                return
+            time.sleep(0.05)
 
     def xdo(self, *args, check=True):
         result = subprocess.run(("xdotool",) + args, env=self.env, check=check,
@@ -198,6 +209,27 @@ class Korvi:
         manager); by default near its top-left corner."""
         self.xdo("mousemove", "--window", self.window,
                  str(8 if x is None else x), str(8 if y is None else y))
+
+    def park_mouse(self):
+        """Brings Allegro's mouse position to the window's top-left corner.
+        Once korvi reads mouse motion, Allegro follows the pointer by its
+        motion alone, clamped at the window's edges, wherever the X pointer
+        is: so the pointer goes to the window's far corner and then moves
+        the whole window's size up and left, staying inside the window
+        (focus follows the pointer)."""
+        width, height = self.window_size()
+        self.point_inside(width - 1, height - 1)
+        time.sleep(0.05)
+        steps = max(width, height) // 50 + 2
+        for _ in range(steps):
+            self.xdo("mousemove_relative", "--", "-50", "-50")
+            time.sleep(0.02)
+        time.sleep(0.1)
+
+    def window_size(self):
+        geometry = self.xdo("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in geometry.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
 
     def hold(self, keys, seconds=0.3):
         keys = [keys] if isinstance(keys, str) else list(keys)
@@ -220,9 +252,9 @@ class Korvi:
         self.xdo("mouseup", str(button))
         time.sleep(0.1)
 
-    def screenshot(self):
+    def screenshot(self, settle=0.2):
         """The window's picture, once a few frames have been drawn."""
-        time.sleep(0.2)
+        time.sleep(settle)
         # -depth 8: ImageMagick's own default depth may be 16 bits a channel.
         ppm = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"],
                              env=self.env, check=True,
