@@ -182,26 +182,26 @@ void rebuild_map_texture(BITMAP *cells)
    destroy_bitmap(cells);
 }
 
-void paint_flood_map(void)
+/* A repaint: a new cell image painted by PAINT with ARG, onto the globe. */
+static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg)
 {
    if (!map_bitmap)
       return;
    BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
    if (!cells)
       return;
-   paint_flood_cells(cells, water_level);
+   paint(cells, arg);
    rebuild_map_texture(cells);
+}
+
+void paint_flood_map(void)
+{
+   repaint_map(paint_flood_cells, water_level);
 }
 
 void paint_layer_map(int layer)
 {
-   if (!map_bitmap)
-      return;
-   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
-   if (!cells)
-      return;
-   paint_layer_cells(cells, layer);
-   rebuild_map_texture(cells);
+   repaint_map(paint_layer_cells, layer);
 }
 
 int make_map_texture(void)

@@ -231,31 +231,29 @@ TEST_F(GridFileTest, LoadGridsReadsAllThreeIntoTheirGrids)
       ASSERT_EQ(grid_value_from_stored(-1), topo_grid[i]) << "cell " << i;
 }
 
-TEST_F(GridFileTest, MissingAlbedoExitsWithNineBeforeOpeningTheOthers)
+TEST_F(GridFileTest, AMissingFileExitsWithNineAndOpensNothingAfterIt)
 {
-   write_bytes("inertia.dat", grid_bytes(0, 1, 0));
-   write_bytes("topo.dat", grid_bytes(0, 1, 0));
-   EXPECT_EXIT(
-      {
-         opened_dat_files.clear();
-         atexit(print_opened_dat_files);
-         load_grids();
-      },
-      ::testing::ExitedWithCode(EXIT_DATA_FILE), "opened=\\[albedo\\.dat\\]");
-}
-
-TEST_F(GridFileTest, MissingTopoExitsWithNineAfterReadingTheOtherTwo)
-{
-   write_bytes("albedo.dat", grid_bytes(0, 1, 0));
-   write_bytes("inertia.dat", grid_bytes(0, 1, 0));
-   EXPECT_EXIT(
-      {
-         opened_dat_files.clear();
-         atexit(print_opened_dat_files);
-         load_grids();
-      },
-      ::testing::ExitedWithCode(EXIT_DATA_FILE),
-      "opened=\\[albedo\\.dat inertia\\.dat topo\\.dat\\]");
+   struct {
+      const char *missing;
+      const char *opened; /* as a regular expression */
+   } cases[] = {
+      {"albedo.dat", "opened=\\[albedo\\.dat\\]"},
+      {"inertia.dat", "opened=\\[albedo\\.dat inertia\\.dat\\]"},
+      {"topo.dat", "opened=\\[albedo\\.dat inertia\\.dat topo\\.dat\\]"},
+   };
+   for (auto &c : cases) {
+      for (const char *name : {"albedo.dat", "inertia.dat", "topo.dat"})
+         write_bytes(name, grid_bytes(0, 1, 0));
+      unlink(c.missing);
+      EXPECT_EXIT(
+         {
+            opened_dat_files.clear();
+            atexit(print_opened_dat_files);
+            load_grids();
+         },
+         ::testing::ExitedWithCode(EXIT_DATA_FILE), c.opened)
+         << c.missing;
+   }
 }
 
 } // namespace
