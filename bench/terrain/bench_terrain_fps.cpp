@@ -3,22 +3,22 @@
  * flip only) and a bare loop that draws the same window of cells from the
  * same arrays with nothing else.  Run by hand on a display, e.g.
  *
- *    xvfb-run -a -s "-screen 0 1024x768x24" bench/terrain/bench_terrain_fps [SECONDS] [--default-malloc]
+ *    xvfb-run -a -s "-screen 0 1024x768x24" bench/terrain/bench_terrain_fps [SECONDS]
  *
  * The viewer's own start-up opens the window (640 x 480, korvi.ini's
  * defaults) in a temporary folder holding the default data set, so the GL
- * state and the mesh are exactly the program's.  The loops take turns, 15
- * rounds of SECONDS (default 0.4) each, and the median of each is printed:
- * the machine is shared, and one long round would mostly measure the load.
- * --default-malloc leaves glibc's heap thresholds as they are, to show what
- * the program's start-up settings save.
+ * state and the mesh are exactly the program's.  The loops take turns, 41
+ * short rounds of SECONDS (default 0.15) each; the medians of each loop's
+ * speed and of the ratios within a round are printed: the machine is
+ * shared, and loops measured far apart in time would mostly measure the load.
+ * Everything is measured twice: with glibc's heap thresholds as they are,
+ * then with the ones the viewer's main sets, to show what those save.
  */
 #include <allegro.h>
 #include <alleggl.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +32,7 @@
 #include "startup.h"
 #include "terrain.h"
 
-#define ROUNDS 15
+#define ROUNDS 41
 
 static const char *DATA_NAMES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
 
@@ -50,6 +50,18 @@ static int enter_data_set_folder(void)
       if (write_grid_atomic(DATA_NAMES[k], grids[k].data()) < 0)
          return -1;
    return 0;
+}
+
+/* Removes the folder again (Allegro's write-back of korvi.ini at exit then
+ * finds no folder and writes nothing). */
+static void remove_data_set_folder(void)
+{
+   for (const char *name : DATA_NAMES)
+      unlink(name);
+   unlink("korvi.ini");
+   char folder[4096];
+   if (getcwd(folder, sizeof folder) && chdir("/") == 0)
+      rmdir(folder);
 }
 
 static void empty_frame(void)
@@ -108,11 +120,25 @@ struct LOOP {
    double fps[ROUNDS];
 };
 
-static double median(const double *v)
+static double median(std::vector<double> v)
 {
-   std::vector<double> sorted(v, v + ROUNDS);
-   std::sort(sorted.begin(), sorted.end());
-   return sorted[ROUNDS / 2];
+   std::sort(v.begin(), v.end());
+   return v[v.size() / 2];
+}
+
+static double median_fps(const LOOP &loop)
+{
+   return median(std::vector<double>(loop.fps, loop.fps + ROUNDS));
+}
+
+/* The median over the rounds of one loop's speed over another's in the same
+ * round: neighbours in time share the machine's load. */
+static double median_ratio(const LOOP &top, const LOOP &bottom)
+{
+   std::vector<double> ratios(ROUNDS);
+   for (int round = 0; round < ROUNDS; round++)
+      ratios[round] = top.fps[round] / bottom.fps[round];
+   return median(ratios);
 }
 
 /* Measures the three loops in turns at one camera pose and prints them. */
@@ -132,36 +158,32 @@ static void measure_pose(const char *pose, double pitch, double seconds)
    printf("%s (camera x 180, z 90, pitch %.0f):\n", pose, pitch);
    for (LOOP &loop : loops)
       printf("   %s %8.1f frames/s   (slowest round %.1f, fastest %.1f)\n", loop.name,
-             median(loop.fps), *std::min_element(loop.fps, loop.fps + ROUNDS),
+             median_fps(loop), *std::min_element(loop.fps, loop.fps + ROUNDS),
              *std::max_element(loop.fps, loop.fps + ROUNDS));
-   double a = median(loops[0].fps), b = median(loops[1].fps), c = median(loops[2].fps);
-   printf("   a / c = %.3f   a / b = %.3f   c / b = %.3f\n", a / c, a / b, c / b);
+   printf("   a / c = %.3f   a / b = %.3f   c / b = %.3f   (medians of the rounds' ratios)\n",
+          median_ratio(loops[0], loops[2]), median_ratio(loops[0], loops[1]),
+          median_ratio(loops[2], loops[1]));
 }
 
 int main(int argc, char **argv)
 {
-   double seconds = 0.4;
-   int default_malloc = 0;
-   for (int n = 1; n < argc; n++) {
-      if (strcmp(argv[n], "--default-malloc") == 0)
-         default_malloc = 1;
-      else
-         seconds = atof(argv[n]);
-   }
-   if (!default_malloc) {
-      /* The same thresholds as the viewer's main. */
-      mallopt(M_MMAP_THRESHOLD, 32 << 20);
-      mallopt(M_TRIM_THRESHOLD, 128 << 20);
-   }
+   double seconds = argc > 1 ? atof(argv[1]) : 0.15;
    if (seconds <= 0.0 || enter_data_set_folder() < 0 || init_viewer() < 0) {
       fprintf(stderr, "bench_terrain_fps: cannot set up the viewer\n");
       return 1;
    }
    set_view_mode(VIEW_TERRAIN);
+   printf("heap thresholds: glibc's defaults\n");
    measure_pose("level", 0.0, seconds);
    measure_pose("looking down", 30.0, seconds);
-   printf("heap thresholds: %s\n", default_malloc ? "glibc's defaults" : "the viewer's");
+   /* The same thresholds as the viewer's main sets before anything else. */
+   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+   printf("heap thresholds: the viewer's\n");
+   measure_pose("level", 0.0, seconds);
+   measure_pose("looking down", 30.0, seconds);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+   remove_data_set_folder();
    return 0;
 }
 END_OF_MAIN()
