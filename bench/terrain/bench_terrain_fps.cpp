@@ -78,20 +78,11 @@ static void empty_frame(void)
  * nothing else. */
 static void bare_cells_frame(void)
 {
-   static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
    TERRAIN_WINDOW w = terrain_window(terrain_x, terrain_z);
 
    allegro_gl_begin();
    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-   glMatrixMode(GL_MODELVIEW);
-   glLoadIdentity();
-   glRotatef((float)terrain_pitch, 1.0f, 0.0f, 0.0f);
-   glRotatef((float)terrain_yaw, 0.0f, 1.0f, 0.0f);
-   glTranslatef((float)-terrain_x, (float)-terrain_y, (float)-terrain_z);
-   glDisable(GL_TEXTURE_2D);
-   glDisable(GL_BLEND);
-   glEnable(GL_LIGHTING);
-   glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+   place_terrain_camera();
    for (int r = w.z0; r <= w.z1 - 2; r++)
       glDrawElements(GL_TRIANGLES, 6 * (w.x1 - 1 - w.x0), GL_UNSIGNED_INT,
                      terrain_mesh.indices + 6 * ((GRID_COLS - 1) * r + w.x0));

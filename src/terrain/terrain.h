@@ -34,8 +34,8 @@ typedef struct TERRAIN_MESH {
  * so the program never frees or moves them. */
 extern TERRAIN_MESH terrain_mesh;
 
-/* Where build_terrain_mesh obtains its four arrays: malloc, unless a test
- * swaps in one that fails.  Whatever it returns is released with free. */
+/* Where build_terrain_mesh obtains its four arrays: malloc, written only by
+ * tests that swap in one that fails.  What it returns is released with free. */
 extern void *(*terrain_mesh_alloc)(size_t bytes);
 
 /* Fills MESH with COLUMNS x ROWS vertices from topo_grid (rows of GRID_COLS
@@ -103,6 +103,12 @@ typedef struct TERRAIN_ROW {
 } TERRAIN_ROW;
 
 TERRAIN_ROW terrain_row(const TERRAIN_WINDOW *window, int r);
+
+/* The terrain's camera and light: loads the modelview from the camera
+ * variables and terrain_y, turns texturing and blending off and lighting on,
+ * and places light 0 at (5, 50, 120, 0) in mesh space.  Expects the GL
+ * context current; leaves the matrix mode at GL_MODELVIEW. */
+void place_terrain_camera(void);
 
 /* One frame of the terrain view: the pending ticks' controls, then the
  * drawing (the mesh window, the water plane, the pointer, the water level). */

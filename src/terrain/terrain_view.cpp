@@ -121,14 +121,10 @@ static void draw_water_plane(const TERRAIN_WINDOW *w)
    glEnd();
 }
 
-/* Expects the frame's bracket open and the buffers cleared.  Leaves the
- * modelview at the camera, lighting off, texturing on and blending off (the
- * text's state), which the next frame's terrain state undoes. */
-static void draw_terrain_view(void)
+void place_terrain_camera(void)
 {
    static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
 
-   allegro_gl_begin();
    glMatrixMode(GL_MODELVIEW);
    glLoadIdentity();
    glRotatef((float)terrain_pitch, 1.0f, 0.0f, 0.0f);
@@ -140,7 +136,15 @@ static void draw_terrain_view(void)
    glEnable(GL_LIGHTING);
    /* After the camera: a light from (5, 50, 120) in mesh space. */
    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+}
 
+/* Expects the frame's bracket open and the buffers cleared.  Leaves the
+ * modelview at the camera, lighting off, texturing on and blending off (the
+ * text's state), which the next frame's terrain state undoes. */
+static void draw_terrain_view(void)
+{
+   allegro_gl_begin();
+   place_terrain_camera();
    TERRAIN_WINDOW window = terrain_window(terrain_x, terrain_z);
    if (mesh_bound)
       draw_terrain_cells(&window);
