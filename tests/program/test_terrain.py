@@ -10,9 +10,14 @@ camera starts at height 10 looking along the rows, so the terrain fills the
 lower part of the picture and the sky above it is black.
 """
 import math
+import os
+import time
 import unittest
 
-from korvi_driver import KorviTestCase, grid_from
+from korvi_driver import Korvi, KorviTestCase, grid_from
+
+# A library that counts korvi's page flips (built beside the tests).
+FLIP_COUNTER = os.environ.get("KORVI_FLIP_COUNTER")
 
 # Regions of the 640 x 480 picture.
 GROUND = (0, 330, 640, 480)   # well below the horizon of the farthest cells
@@ -88,8 +93,27 @@ class TerrainView(KorviTestCase):
         self.assertLess(share(globe, is_lit_ground, GROUND), 0.05,
                         "no lit terrain after End: the globe view is unlit")
         self.assertEqual(0, run.quit())
+        run.report()
+
+    @unittest.skipUnless(FLIP_COUNTER, "KORVI_FLIP_COUNTER names no flip counter")
+    def test_report_counts_every_frame_flipped(self):
+        """Every frame of either view flips the page once and counts once, so
+        the report's frames equal the flips, most of them terrain frames."""
+        count_file = os.path.join(self.folder.path, "flips")
+        run = Korvi(self.x, self.folder)
+        run.env["LD_PRELOAD"] = FLIP_COUNTER
+        run.env["KORVI_FLIP_COUNT"] = count_file
+        self.runs.append(run)
+        run.start()
+        self.assertIsNotNone(run.window, "no window appeared")
+        run.hold("Home")
+        time.sleep(1.5)
+        self.assertEqual(0, run.quit())
         frames, seconds, fps = run.report()
-        self.assertGreaterEqual(frames, 3, "at least the three frames photographed")
+        with open(count_file) as f:
+            flips = int(f.read())
+        self.assertGreater(flips, 0)
+        self.assertEqual(flips, frames)
 
 
 if __name__ == "__main__":
