@@ -101,8 +101,12 @@ class TerrainView(KorviTestCase):
         the report's frames equal the flips, most of them terrain frames."""
         count_file = os.path.join(self.folder.path, "flips")
         run = Korvi(self.x, self.folder)
-        run.env["LD_PRELOAD"] = FLIP_COUNTER
+        run.env["LD_PRELOAD"] = " ".join(filter(None, [FLIP_COUNTER, os.environ.get("LD_PRELOAD")]))
         run.env["KORVI_FLIP_COUNT"] = count_file
+        # In a sanitizer build the counter is loaded before the sanitizer's
+        # runtime, which it does not disturb (it allocates nothing).
+        run.env["ASAN_OPTIONS"] = ":".join(
+            filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         self.runs.append(run)
         run.start()
         self.assertIsNotNone(run.window, "no window appeared")
