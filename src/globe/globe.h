@@ -67,19 +67,49 @@ extern BITMAP *map_bitmap;
 /* Written by upload_map_texture: made once, then only its image changes. */
 extern unsigned int map_texture;
 
-/* Map shades, 0 ... 255 (the picture's pure colour rules).  The channel is
- * (offset / range) * 255 truncated toward zero and clamped to 0 ... 255; a
- * range that is not positive gives 255 above the lower bound and 0 at or
- * below it, so no input file can produce an undefined shade. */
-int shade_channel(double offset, double range);
+/* Map shades, 0 ... 255 (the picture's pure colour rules, inline because
+ * a repaint shades 64,800 cells).  A shade is the fraction offset / range of
+ * the way from black to full, times 255, truncated toward zero and clamped
+ * to 0 ... 255.  Where the range is not positive (a header whose minimum
+ * equals its maximum, an inverted header, a flood level at or below the
+ * minimum) it is the formula's limit as the range shrinks to zero from
+ * above: 255 for an offset above 0, else 0.  So no input file can produce
+ * an undefined shade. */
+
+/* A shade from the unclamped g = offset / range * 255 (NaN gives 0). */
+inline int clamp_shade(double g)
+{
+   g = g > 0.0 ? g : 0.0;
+   g = g < 255.0 ? g : 255.0;
+   return (int)g;
+}
+
+inline int shade_channel(double offset, double range)
+{
+   if (!(range > 0.0))
+      return offset > 0.0 ? 255 : 0;
+   return clamp_shade(offset / range * 255.0);
+}
+
 /* Grey of v from lo (black) to hi (white), the range in double precision:
  * the start-up map and the dry cells of the flood map. */
-int grey_channel(float v, float lo, float hi);
+inline int grey_channel(float v, float lo, float hi)
+{
+   return shade_channel((double)v - (double)lo, (double)hi - (double)lo);
+}
+
 /* Grey of a layer map, whose range hi - lo was rounded to float once. */
-int layer_channel(float v, float lo, float range);
+inline int layer_channel(float v, float lo, float range)
+{
+   return shade_channel((double)v - (double)lo, (double)range);
+}
+
 /* Blue of a flooded cell h (h < level): black at lo, brightest just below
  * the water line. */
-int flood_channel(float h, int level, float lo);
+inline int flood_channel(float h, int level, float lo)
+{
+   return shade_channel((double)h - (double)lo, (double)level - (double)lo);
+}
 
 /* Paints the 360 x 180 cell images in the current colour depth (cell (i, j)
  * at pixel (j, i)): the elevation grey, the elevation flooded below LEVEL,
@@ -102,9 +132,11 @@ void rebuild_map_texture(BITMAP *cells);
  * bitmap's alpha.  Leaves texturing on, GL_DECAL, map_texture bound. */
 void upload_map_texture(BITMAP *bmp);
 
-/* Writes the image of BMP as RGB bytes, its bottom row first (OpenGL's row
- * order), into RGB (3 * w * h bytes). */
-void bitmap_to_gl_rgb(BITMAP *bmp, unsigned char *rgb);
+/* Writes the image of BMP for OpenGL, its bottom row first (so its top row
+ * lands at t = 1), as R, G, B bytes (returns 3) or R, G, B and one byte to
+ * ignore (returns 4) a pixel, into OUT (4 * w * h bytes).  AllegroGL's 24-
+ * and 32-bit rows are copied as they are; others are decoded. */
+int bitmap_to_gl_rows(BITMAP *bmp, unsigned char *out);
 
 /* ---- View ------------------------------------------------------------- */
 

@@ -4,7 +4,7 @@
  *
  * The texture's name is made once and kept: the globe's display list binds
  * it for good, so each repaint replaces the image under that name.  The
- * image is uploaded as opaque RGB, so no zero alpha of a 32-bit bitmap can
+ * texture stores no alpha (GL_RGB8), so no zero alpha of a 32-bit bitmap can
  * reach GL_DECAL.
  */
 #include "globe.h"
@@ -12,6 +12,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "app.h"
 #include "data.h"
@@ -20,14 +21,11 @@
 BITMAP *map_bitmap = NULL;
 unsigned int map_texture = 0;
 
-/* What the cell colour function of the paint in progress reads. */
+/* Packed greys and blues of the current colour depth, as makecol gives
+ * them; made afresh by every paint (the depth or palette may change). */
 static int grey_colours[256];
 static int blue_colours[256];
-static const float *paint_grid;
-static float paint_lo, paint_hi, paint_range;
-static int paint_level;
 
-/* Packed greys and blues of the current colour depth, as makecol gives them. */
 static void make_shade_tables(void)
 {
    for (int g = 0; g < 256; g++) {
@@ -36,22 +34,39 @@ static void make_shade_tables(void)
    }
 }
 
-static int elevation_colour(int cell)
+/* A scale of shades from LO over RANGE, with the reciprocal that makes it
+ * fast. */
+typedef struct SHADE_SCALE {
+   double lo, range, scale;
+} SHADE_SCALE;
+
+static SHADE_SCALE shade_scale(double lo, double range)
 {
-   return grey_colours[grey_channel(paint_grid[cell], paint_lo, paint_hi)];
+   SHADE_SCALE s = {lo, range, range > 0.0 ? 255.0 / range : 0.0};
+   return s;
 }
 
-static int flood_colour(int cell)
+/* The shade of V, exactly shade_channel(v - lo, range), without its division
+ * where that cannot matter: a repaint shades every cell, 50 times a second.
+ * The product with the reciprocal lies within 1e-12 of the quotient's value,
+ * so wherever it is clearly away from a whole number (and from the clamps)
+ * its truncation is the quotient's; elsewhere, and for a range that is not
+ * positive, the exact rule decides. */
+static inline int scale_shade(const SHADE_SCALE *s, float v)
 {
-   float h = paint_grid[cell];
-   if ((double)h >= (double)paint_level) /* at the water line is dry */
-      return grey_colours[grey_channel(h, paint_lo, paint_hi)];
-   return blue_colours[flood_channel(h, paint_level, paint_lo)];
-}
-
-static int layer_colour(int cell)
-{
-   return grey_colours[layer_channel(paint_grid[cell], paint_lo, paint_range)];
+   double offset = (double)v - s->lo;
+   double g = offset * s->scale;
+   if (g >= 255.5)
+      return 255;
+   if (g > 0.5 && g < 254.5) {
+      int k = (int)g;
+      double fraction = g - k;
+      if (fraction > 1e-9 && fraction < 1.0 - 1e-9)
+         return k;
+   }
+   if (g <= -0.5)
+      return 0;
+   return shade_channel(offset, s->range);
 }
 
 /* Writes 360 packed colours as row Y of a memory bitmap, straight into its
@@ -80,95 +95,167 @@ static void write_cell_row(BITMAP *cells, int y, const int *colours)
    }
 }
 
-/* Paints every cell with CELL_COLOUR(cell index), row 0 at the top. */
-static void paint_cells(BITMAP *cells, int (*cell_colour)(int cell))
+/* Paints GRID in grey from LO over RANGE, row 0 at the top. */
+static void paint_grey_cells(BITMAP *cells, const float *grid, double lo, double range)
 {
    int colours[GRID_COLS];
+   SHADE_SCALE grey = shade_scale(lo, range);
    make_shade_tables();
    for (int i = 0; i < GRID_ROWS; i++) {
+      const float *v = grid + i * GRID_COLS;
       for (int j = 0; j < GRID_COLS; j++)
-         colours[j] = cell_colour(i * GRID_COLS + j);
+         colours[j] = grey_colours[scale_shade(&grey, v[j])];
       write_cell_row(cells, i, colours);
    }
 }
 
 void paint_elevation_cells(BITMAP *cells)
 {
-   paint_grid = topo_grid;
-   paint_lo = topo_min;
-   paint_hi = topo_max;
-   paint_cells(cells, elevation_colour);
+   paint_grey_cells(cells, topo_grid, topo_min, (double)topo_max - (double)topo_min);
 }
 
 void paint_flood_cells(BITMAP *cells, int level)
 {
-   paint_grid = topo_grid;
-   paint_lo = topo_min;
-   paint_hi = topo_max;
-   paint_level = level;
-   paint_cells(cells, flood_colour);
+   int colours[GRID_COLS];
+   SHADE_SCALE grey = shade_scale(topo_min, (double)topo_max - (double)topo_min);
+   SHADE_SCALE blue = shade_scale(topo_min, (double)level - (double)topo_min);
+
+   make_shade_tables();
+   for (int i = 0; i < GRID_ROWS; i++) {
+      const float *h = topo_grid + i * GRID_COLS;
+      /* At the water line is dry. */
+      for (int j = 0; j < GRID_COLS; j++)
+         colours[j] = (double)h[j] >= (double)level ? grey_colours[scale_shade(&grey, h[j])]
+                                                    : blue_colours[scale_shade(&blue, h[j])];
+      write_cell_row(cells, i, colours);
+   }
 }
 
 void paint_layer_cells(BITMAP *cells, int layer)
 {
-   if (layer == LAYER_ELEVATION) {
-      paint_grid = topo_grid;
-      paint_lo = topo_min;
-      paint_hi = topo_max;
-   }
-   else if (layer == LAYER_INERTIA) {
-      paint_grid = inertia_grid;
-      paint_lo = inertia_min;
-      paint_hi = inertia_max;
-   }
-   else if (layer == LAYER_ALBEDO) {
-      paint_grid = albedo_grid;
-      paint_lo = albedo_min;
-      paint_hi = albedo_max;
-   }
-   else
+   static const struct {
+      const float *grid;
+      const float *lo, *hi;
+   } layers[3] = {{topo_grid, &topo_min, &topo_max},
+                  {inertia_grid, &inertia_min, &inertia_max},
+                  {albedo_grid, &albedo_min, &albedo_max}};
+
+   if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO)
       return;
-   paint_range = paint_hi - paint_lo; /* rounded to float once, on purpose */
-   paint_cells(cells, layer_colour);
+   const float lo = *layers[layer - 1].lo, hi = *layers[layer - 1].hi;
+   float range = hi - lo; /* rounded to float once, on purpose */
+   paint_grey_cells(cells, layers[layer - 1].grid, lo, range);
 }
 
-void bitmap_to_gl_rgb(BITMAP *bmp, unsigned char *rgb)
+static int is_little_endian(void)
 {
-   int depth = bitmap_color_depth(bmp);
-   for (int y = bmp->h - 1; y >= 0; y--) {
-      const unsigned char *row = bmp->line[y];
-      for (int x = 0; x < bmp->w; x++, rgb += 3) {
-         int c;
-         switch (depth) {
-         case 8: c = row[x]; break;
-         case 15:
-         case 16: c = ((const uint16_t *)row)[x]; break;
-         case 24: c = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16); break;
-         default: c = (int)((const uint32_t *)row)[x]; break;
-         }
-         rgb[0] = (unsigned char)getr_depth(depth, c);
-         rgb[1] = (unsigned char)getg_depth(depth, c);
-         rgb[2] = (unsigned char)getb_depth(depth, c);
-      }
+   const uint32_t one = 1;
+   unsigned char first;
+   memcpy(&first, &one, 1);
+   return first == 1;
+}
+
+/* 3 or 4 when the bitmap's rows already hold R, G, B (, unused) bytes, as
+ * AllegroGL's own 24- and 32-bit layouts do; 0 otherwise. */
+static int native_bytes_per_pixel(int depth)
+{
+   if (!is_little_endian())
+      return 0;
+   if (depth == 24 && _rgb_r_shift_24 == 0 && _rgb_g_shift_24 == 8 && _rgb_b_shift_24 == 16)
+      return 3;
+   if (depth == 32 && _rgb_r_shift_32 == 0 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 16)
+      return 4;
+   return 0;
+}
+
+/* R, G, B, 255 of every packed value of an 8-, 15- or 16-bit bitmap.  The
+ * 15- and 16-bit tables are rebuilt only when the layout changes; the 8-bit
+ * one on every call, as the palette may have changed. */
+static unsigned char colour_table[65536][4];
+
+static void update_colour_table(int depth)
+{
+   static int key[4] = {0, -1, -1, -1};
+   int now[4] = {depth, depth == 15 ? _rgb_r_shift_15 : _rgb_r_shift_16,
+                 depth == 15 ? _rgb_g_shift_15 : _rgb_g_shift_16,
+                 depth == 15 ? _rgb_b_shift_15 : _rgb_b_shift_16};
+   if (depth != 8 && memcmp(key, now, sizeof key) == 0)
+      return;
+   memcpy(key, now, sizeof key);
+   for (int c = 0; c < (depth == 8 ? 256 : 65536); c++) {
+      colour_table[c][0] = (unsigned char)getr_depth(depth, c);
+      colour_table[c][1] = (unsigned char)getg_depth(depth, c);
+      colour_table[c][2] = (unsigned char)getb_depth(depth, c);
+      colour_table[c][3] = 255;
    }
+}
+
+/* One row of a 24- or 32-bit bitmap in another layout, pixel by pixel. */
+static void decode_row(const unsigned char *row, int depth, int w, unsigned char *out)
+{
+   for (int x = 0; x < w; x++, out += 4) {
+      int c = depth == 24 ? row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16)
+                          : (int)((const uint32_t *)row)[x];
+      out[0] = (unsigned char)getr_depth(depth, c);
+      out[1] = (unsigned char)getg_depth(depth, c);
+      out[2] = (unsigned char)getb_depth(depth, c);
+      out[3] = 255;
+   }
+}
+
+int bitmap_to_gl_rows(BITMAP *bmp, unsigned char *out)
+{
+   int depth = bitmap_color_depth(bmp), w = bmp->w;
+   int native = native_bytes_per_pixel(depth);
+   int bytes = native ? native : 4;
+
+   if (depth <= 16)
+      update_colour_table(depth);
+   for (int y = bmp->h - 1; y >= 0; y--, out += bytes * w) {
+      const unsigned char *row = bmp->line[y];
+      if (native)
+         memcpy(out, row, (size_t)(bytes * w));
+      else if (depth == 8)
+         for (int x = 0; x < w; x++) memcpy(out + 4 * x, colour_table[row[x]], 4);
+      else if (depth <= 16)
+         for (int x = 0; x < w; x++)
+            memcpy(out + 4 * x, colour_table[((const uint16_t *)row)[x]], 4);
+      else
+         decode_row(row, depth, w, out);
+   }
+   return bytes;
+}
+
+/* A new texture name with an opaque RGB image of BMP's size: whatever the
+ * bitmap's alpha, nothing of it is stored, so GL_DECAL shows the map. */
+static GLuint make_opaque_texture(BITMAP *bmp)
+{
+   GLuint name = allegro_gl_make_texture(bmp);
+   if (name != 0) {
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, bmp->w, bmp->h, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                   NULL);
+   }
+   return name;
 }
 
 void upload_map_texture(BITMAP *bmp)
 {
-   static unsigned char rgb[3 * MAP_WIDTH * MAP_HEIGHT];
+   static unsigned char rows[4 * MAP_WIDTH * MAP_HEIGHT];
 
    allegro_gl_begin();
    glEnable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
    if (map_texture == 0)
-      map_texture = allegro_gl_make_texture(bmp);
+      map_texture = make_opaque_texture(bmp);
    if (map_texture != 0 && bmp->w * bmp->h <= MAP_WIDTH * MAP_HEIGHT) {
-      bitmap_to_gl_rgb(bmp, rgb);
+      int bytes = bitmap_to_gl_rows(bmp, rows);
       glBindTexture(GL_TEXTURE_2D, map_texture);
       glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bmp->w, bmp->h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bmp->w, bmp->h, bytes == 3 ? GL_RGB : GL_RGBA,
+                      GL_UNSIGNED_BYTE, rows);
       glPopClientAttrib();
    }
    allegro_gl_end();

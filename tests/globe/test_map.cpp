@@ -77,13 +77,24 @@ int reference_colour(int cell, int level, bool flood)
    return makecol(g, g, g);
 }
 
+/* Random elevations, some outside the bounds, and every shade's exact
+ * boundary with its float neighbours: where rounding could tip a shade. */
 void fill_random_topo(unsigned seed)
 {
    srand(seed);
    topo_min = -8000.f;
    topo_max = 20000.f;
    for (int i = 0; i < GRID_CELLS; i++)
-      topo_grid[i] = (float)(rand() % 30000 - 9000); /* some outside the bounds */
+      topo_grid[i] = (float)(rand() % 30000 - 9000);
+   for (int k = 0, i = 10; k <= 255; k++) {
+      float step = (float)(-8000.0 + k * 28000.0 / 255.0);
+      for (int n = -3; n <= 3; n++, i++) {
+         float v = step;
+         for (int m = 0; m < abs(n); m++)
+            v = nextafterf(v, n < 0 ? -FLT_MAX : FLT_MAX);
+         topo_grid[i] = v;
+      }
+   }
    topo_grid[0] = topo_min;
    topo_grid[1] = topo_max;
    topo_grid[2] = 500.f; /* exactly at the level used below */
@@ -176,29 +187,42 @@ TEST_F(MapTest, LayerImagesUseTheirOwnGridAndBounds)
    destroy_bitmap(cells);
 }
 
-TEST_F(MapTest, GlRowsAreBottomFirstOpaqueRgbAtEveryDepth)
+TEST_F(MapTest, GlRowsAreBottomFirstRgbAtEveryDepthAndLayout)
 {
-   static unsigned char rgb[3 * 7 * 3];
-   for (int depth : DEPTHS) {
-      set_color_depth(depth);
-      BITMAP *bmp = create_bitmap(7, 3);
-      for (int y = 0; y < 3; y++)
-         for (int x = 0; x < 7; x++)
-            putpixel(bmp, x, y, makecol(40 * x, 100 * y, 255 - 30 * x));
-      if (depth == 32) /* alpha bits must not matter */
+   static unsigned char rows[4 * 7 * 3];
+   /* Allegro's default layouts without a window, then AllegroGL's (red in
+    * the low bits), which 24 and 32 bits copy as they are. */
+   for (int layout = 0; layout < 2; layout++) {
+      if (layout == 1) {
+         _rgb_r_shift_24 = _rgb_r_shift_32 = 0;
+         _rgb_b_shift_24 = _rgb_b_shift_32 = 16;
+         _rgb_r_shift_16 = 11;
+         _rgb_b_shift_16 = 0;
+      }
+      for (int depth : DEPTHS) {
+         set_color_depth(depth);
+         BITMAP *bmp = create_bitmap(7, 3);
          for (int y = 0; y < 3; y++)
             for (int x = 0; x < 7; x++)
-               ((uint32_t *)bmp->line[y])[x] |= 0xFFu << _rgb_a_shift_32;
-      bitmap_to_gl_rgb(bmp, rgb);
-      for (int y = 0; y < 3; y++)
-         for (int x = 0; x < 7; x++) {
-            int c = getpixel(bmp, x, y);
-            const unsigned char *p = rgb + 3 * ((2 - y) * 7 + x);
-            EXPECT_EQ(getr_depth(depth, c), p[0]) << depth << " " << x << "," << y;
-            EXPECT_EQ(getg_depth(depth, c), p[1]) << depth << " " << x << "," << y;
-            EXPECT_EQ(getb_depth(depth, c), p[2]) << depth << " " << x << "," << y;
-         }
-      destroy_bitmap(bmp);
+               putpixel(bmp, x, y, makecol(40 * x, 100 * y, 255 - 30 * x));
+         if (depth == 32) /* alpha bits must not matter */
+            for (int y = 0; y < 3; y++)
+               for (int x = 0; x < 7; x++)
+                  ((uint32_t *)bmp->line[y])[x] |= 0xFFu << _rgb_a_shift_32;
+         int bytes = bitmap_to_gl_rows(bmp, rows);
+         EXPECT_TRUE(bytes == 3 || bytes == 4);
+         for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 7; x++) {
+               int c = getpixel(bmp, x, y);
+               const unsigned char *p = rows + bytes * ((2 - y) * 7 + x);
+               SCOPED_TRACE(::testing::Message() << "layout " << layout << " depth " << depth
+                                                 << " at " << x << "," << y);
+               EXPECT_EQ(getr_depth(depth, c), p[0]);
+               EXPECT_EQ(getg_depth(depth, c), p[1]);
+               EXPECT_EQ(getb_depth(depth, c), p[2]);
+            }
+         destroy_bitmap(bmp);
+      }
    }
 }
 

@@ -1,0 +1,130 @@
+/* bench_globe: the globe view's costs in a real window, each beside a peer
+ * measured in the same run:
+ *  - one whole repaint (paint_flood_map: the 64,800 cells, the stretch to
+ *    512 x 256, the texture upload) beside the upload alone, with the two
+ *    other parts timed alone to show where the time goes;
+ *  - the globe view's frames beside a bare loop that calls the same two
+ *    display lists with nothing else.
+ * Run by hand on a display; the colour depth comes from the argument.  On a
+ * 24-bit X server AllegroGL draws every depth at 24 bits, so for 16 and 32
+ * use a 16-bit server:
+ *
+ *    xvfb-run -a -s "-screen 0 1024x768x16" bench/globe/bench_globe 16
+ *    xvfb-run -a -s "-screen 0 1024x768x16" bench/globe/bench_globe 32
+ */
+#include <allegro.h>
+#include <alleggl.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "app.h"
+#include "data.h"
+#include "globe.h"
+#include "resample.h"
+#include "startup.h"
+#include "view_bench.h"
+
+static BITMAP *cells;
+
+static void whole_repaint(void)
+{
+   paint_flood_map();
+   glFinish();
+}
+
+static void upload_alone(void)
+{
+   upload_map_texture(map_bitmap);
+   glFinish();
+}
+
+static void paint_cells_alone(void)
+{
+   paint_flood_cells(cells, water_level);
+}
+
+static void stretch_alone(void)
+{
+   area_stretch_blit(cells, map_bitmap, 0, 0, GRID_COLS, GRID_ROWS, 0, 0, MAP_WIDTH, MAP_HEIGHT);
+}
+
+static void convert_alone(void)
+{
+   static unsigned char rows[4 * MAP_WIDTH * MAP_HEIGHT];
+   bitmap_to_gl_rows(map_bitmap, rows);
+}
+
+/* AllegroGL's own upload: a new texture made from the bitmap, deleted again. */
+static void make_texture_alone(void)
+{
+   allegro_gl_begin();
+   GLuint name = allegro_gl_make_texture(map_bitmap);
+   glFinish();
+   glDeleteTextures(1, &name);
+   allegro_gl_end();
+}
+
+static void globe_frame(void)
+{
+   globe_view_frame();
+}
+
+/* The same clear, transform, lists and flip as a globe frame, nothing else. */
+static void bare_lists_frame(void)
+{
+   allegro_gl_begin();
+   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glTranslatef(0.0f, 0.0f, (float)-globe_distance);
+   glRotatef((float)globe_pitch, 1.0f, 0.0f, 0.0f);
+   glRotatef((float)globe_yaw, 0.0f, 1.0f, 0.0f);
+   glCallList(GLOBE_LIST);
+   glCallList(GRID_LIST);
+   glFlush();
+   allegro_gl_flip();
+   allegro_gl_end();
+}
+
+int main(int argc, char **argv)
+{
+   char ini[64];
+   int depth = argc > 1 ? atoi(argv[1]) : 16;
+   double seconds = argc > 2 ? atof(argv[2]) : 0.1;
+
+   snprintf(ini, sizeof ini, "Color_depth = %d\n", depth);
+   use_viewer_heap_settings();
+   if (seconds <= 0.0 || enter_default_planet(ini) < 0 || init_viewer() < 0) {
+      fprintf(stderr, "bench_globe: cannot start the viewer\n");
+      return 1;
+   }
+   cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   water_level = 0;
+   printf("colour depth asked %d, bitmaps at %d bits\n", depth, bitmap_color_depth(map_bitmap));
+
+   BENCH_LOOP repaint[6] = {{"whole repaint", whole_repaint, {}},
+                            {"upload alone", upload_alone, {}},
+                            {"cell image alone", paint_cells_alone, {}},
+                            {"stretch alone", stretch_alone, {}},
+                            {"GL rows alone (of upload)", convert_alone, {}},
+                            {"allegro_gl_make_texture", make_texture_alone, {}}};
+   run_rounds(repaint, 6, seconds);
+   print_loops(repaint, 6);
+   printf("   whole repaint / upload alone = %.2f (time; median of the rounds)\n",
+          median_ratio(&repaint[1], &repaint[0]));
+
+   globe_distance = 15.0; /* the globe in full view, as after Page Down */
+   globe_yaw = 30.0;
+   BENCH_LOOP frames[2] = {{"globe view frames", globe_frame, {}},
+                           {"bare display lists", bare_lists_frame, {}}};
+   run_rounds(frames, 2, seconds);
+   print_loops(frames, 2);
+   printf("   globe view / bare lists = %.3f (frames a second; median of the rounds)\n",
+          median_ratio(&frames[0], &frames[1]));
+
+   destroy_bitmap(cells);
+   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+   leave_default_planet();
+   return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,59 @@
+/* bench_map_paint: the cell images of a repaint, on memory bitmaps (no
+ * window), beside a plain copy of the same pixels as the floor. */
+#include <benchmark/benchmark.h>
+
+#include <allegro.h>
+#include <string.h>
+
+#include "app.h"
+#include "data.h"
+#include "globe.h"
+
+static void set_up(int depth)
+{
+   static int ready = 0;
+   if (!ready) {
+      install_allegro(SYSTEM_NONE, &errno, atexit);
+      for (int i = 0; i < GRID_CELLS; i++)
+         topo_grid[i] = (float)((i * 7919) % 28000 - 8000);
+      topo_min = -8000.f;
+      topo_max = 20000.f;
+      ready = 1;
+   }
+   set_color_depth(depth);
+}
+
+static void flood_cells(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   for (auto _ : state)
+      paint_flood_cells(cells, 3000);
+   destroy_bitmap(cells);
+}
+
+static void layer_cells(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   for (auto _ : state)
+      paint_layer_cells(cells, LAYER_ELEVATION);
+   destroy_bitmap(cells);
+}
+
+/* The floor: the same bytes copied into the bitmap. */
+static void copy_cells(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   BITMAP *other = create_bitmap(GRID_COLS, GRID_ROWS);
+   for (auto _ : state)
+      blit(other, cells, 0, 0, 0, 0, GRID_COLS, GRID_ROWS);
+   destroy_bitmap(other);
+   destroy_bitmap(cells);
+}
+
+BENCHMARK(flood_cells)->Arg(16)->Arg(32);
+BENCHMARK(layer_cells)->Arg(16)->Arg(32);
+BENCHMARK(copy_cells)->Arg(16)->Arg(32);
+BENCHMARK_MAIN();
