@@ -1,18 +1,27 @@
 /* area_stretch.cpp: the area-averaging stretch blit.
  *
  * Every destination pixel is the weighted mean of a box of source pixels in
- * 8.8 fixed point, integer arithmetic only.  The routine for reading the
- * source and the one for writing the destination are chosen once per call by
- * colour depth; per pixel there is one sampler call and one writer call.
+ * 8.8 fixed point, integer arithmetic only.  The routine that reads the
+ * source and the one that writes the destination are chosen once per call by
+ * colour depth, and each handles a whole destination row: the sampler
+ * averages all the boxes of the row into box_colors, the writer packs and
+ * stores them.
  *
- * Design decision: a box's weight is a row weight times a column weight, so
- * its sum is the column-weighted sum of per-column sums over the box's rows.
- * A sampler therefore makes those per-column sums once per destination row
- * (all pixels of a row share their box rows) and per pixel only weighs a few
- * of them; red and blue share one 64-bit word, two 32-bit lanes that cannot
- * carry into each other because no channel sum reaches 2^32.  Integer sums do
- * not depend on their order, so the result is exactly the box's weighted
- * mean as the stepping rules define it.
+ * Design decision: a box's weight is a column weight times a row weight, so
+ * a row of boxes is averaged in two passes.  The first weighs one source row
+ * across the columns of every box (positions and weights from a table made
+ * once per call); it runs once per source row, since its result is kept for
+ * the next destination row, which mostly shares its first row with the last
+ * row of this one.  The second weighs the first-pass rows that a destination
+ * row's boxes cover.  Integer sums do not depend on their order, so the
+ * result is exactly each box's weighted mean.  When no axis shrinks, every
+ * box is one source pixel wide and high, every sum fits 16 bits, and both
+ * passes, the decoding and the packing work on eight 16-bit lanes at a time
+ * through GCC's generic vector type (which GCC maps to the machine's vector
+ * registers, or to plain code where there are none): that is what makes the
+ * map's own stretch fast.  Channels are kept in blocks of eight destination
+ * columns, eight reds, eight greens, eight blues, so that no lane is wasted
+ * and a writer packs eight pixels with a few shifts.
  */
 #include "resample.h"
 
@@ -20,6 +29,21 @@
 #include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
+
+/* Eight 16-bit lanes and four 32-bit lanes; reinterpreting one as the other
+ * pairs lanes 2i and 2i + 1 into word i only on a little-endian machine. */
+typedef uint16_t LANES __attribute__((vector_size(16)));
+typedef uint32_t WORDS __attribute__((vector_size(16)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes pair into words low first");
+
+/* Lane orders for __builtin_shuffle: the first or second halves of two
+ * vectors, and the first or second halves of two vectors interleaved. */
+static const LANES FIRST_HALVES = {0, 1, 2, 3, 8, 9, 10, 11};
+static const LANES SECOND_HALVES = {4, 5, 6, 7, 12, 13, 14, 15};
+static const LANES INTERLEAVE_FIRST = {0, 8, 1, 9, 2, 10, 3, 11};
+static const LANES INTERLEAVE_SECOND = {4, 12, 5, 13, 6, 14, 7, 15};
+static const LANES NO_LANES = {0, 0, 0, 0, 0, 0, 0, 0};
 
 /* One axis's stepping state: box start in 1/256 source pixel, advanced per
  * destination pixel by an error term so that start(i) is SX + i * SW / n
@@ -30,11 +54,13 @@ struct STEP_STATE {
    int32_t err;
 };
 
-/* Channel values or sums of one source column: red in the low and blue in
- * the high half of rb, green in g. */
-struct COLUMN_SUM {
-   uint64_t rb;
-   uint64_t g;
+/* The source columns of one destination column's box, counted from the
+ * source rectangle's first column: first weighs w_first (256 minus the
+ * start's fraction), those between weigh 256, last weighs w_last (the end's
+ * fraction, possibly 0; last may then be the column after the rectangle). */
+struct COLUMN_BOX {
+   int32_t first, last;
+   uint32_t w_first, w_last;
 };
 
 /* Truncating unsigned division of any 32-bit value by a fixed divisor d as a
@@ -48,41 +74,80 @@ struct DIVISOR {
    uint64_t m;
 };
 
-typedef void (*BOX_SAMPLER)(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area);
-typedef void (*AVERAGE_WRITER)(uintptr_t row, int x);
+/* How a writer packs a channel: shifted right by drop, then left by shift. */
+struct PACKING {
+   int shift[3], drop[3];
+};
 
-/* Written by the samplers, read by the writer called straight after. */
-static uint32_t box_color[3];
+/* Decodes source pixels first..first + count - 1 of a source row into two
+ * 32-bit words each, red | green << 16 and blue (channels 0 to 255), so that
+ * a pixel reads as the four 16-bit lanes red, green, blue, 0. */
+typedef void (*ROW_DECODER)(const uint8_t *row, int first, int count, uint32_t *out);
+typedef void (*BOX_SAMPLER)(BITMAP *source, int ys, int ye);
+typedef void (*AVERAGE_WRITER)(uintptr_t row, int x, int count);
+
+/* The box colours of the destination row sampled last, for the columns
+ * x0..x1 - 1 of the call: for each block of eight columns, a vector of their
+ * reds, one of their greens and one of their blues (0 to 255).  Written by
+ * the samplers, read by the writer called straight after. */
+static LANES *box_colors;
 
 /* Byte offsets of red, green and blue in a 24-bit pixel; written by
  * update_offsets_24 only. */
 static int offsets_24[3];
 
-/* The samplers' per-row work: for the box rows ys..ye, sums[c - first] is
- * the row-weighted sum of source column c, for the columns first to
- * first + count - 1 of the source rectangle, and sums[count] is zero so that
- * a box may weigh the column after the rectangle by 0 without a test.
- * decoded[k] holds the channel values of source row decoded_y[k]: the last
- * row of one box is mostly the first of the next, and is decoded once.
- * Owned by area_stretch_blit, which provides the arrays and clears the keys
- * (ys, ye, area and decoded_y) at the start of each call, since the source,
- * its layout and its palette may differ from call to call; the samplers fill
- * them. */
+/* Whether Allegro's _rgb_scale_5 and _rgb_scale_6 hold their usual values,
+ * so that the 15- and 16-bit decoders may compute them; set per call by
+ * choose_sampler. */
+static bool scales_repeat_bits;
+
+/* The boxes of every destination row, the same in each: worked out once per
+ * call by area_stretch_blit, read by the samplers. */
 static struct {
-   int ys, ye;
-   uint32_t area;
-   DIVISOR divisor;
-   int first, count;
-   COLUMN_SUM *sums;
-   int decoded_y[2];
-   COLUMN_SUM *decoded[2];
-} box_rows;
+   int first, count; /* source rectangle's columns */
+   int width;        /* destination columns written, x1 - x0 */
+   int blocks;       /* blocks of eight of them, the last one padded */
+   const COLUMN_BOX *columns;
+   /* Boxes one source pixel wide and high (both steps 256): each box is a
+    * blend of two neighbouring source pixels, whose first word in the
+    * decoded row is pair_word, weighed by pair_weight (w_first in the first
+    * four lanes, w_last in the others).  Padding columns read column 0 with
+    * weight 0. */
+   bool one_pixel;
+   const uint32_t *pair_word;
+   const LANES *pair_weight;
+   DIVISOR divisor; /* by the area */
+} boxes;
+
+/* The samplers' working rows, provided by area_stretch_blit per call, all
+ * zeroed to start with: the decoded source row (the column after the
+ * rectangle stays 0, so that a weight of 0 may read it), the first-pass
+ * results of the source rows y[0] and y[1] in slot[0] and slot[1] (for
+ * one-pixel boxes the high bytes of all blocks, then the low bytes; else
+ * 32-bit sums in the order of box_colors) and the second pass's sums. */
+static struct {
+   uint32_t *decoded;
+   int y[2];
+   void *slot[2];
+   uint32_t *sums;
+} rows;
 
 static void update_offsets_24(void)
 {
    offsets_24[0] = _rgb_r_shift_24 / 8;
    offsets_24[1] = _rgb_g_shift_24 / 8;
    offsets_24[2] = _rgb_b_shift_24 / 8;
+}
+
+static bool scale_tables_repeat_bits(void)
+{
+   for (int v = 0; v < 32; v++)
+      if (_rgb_scale_5[v] != (v << 3 | v >> 2))
+         return false;
+   for (int v = 0; v < 64; v++)
+      if (_rgb_scale_6[v] != (v << 2 | v >> 4))
+         return false;
+   return true;
 }
 
 static DIVISOR make_divisor(uint32_t d)
@@ -95,222 +160,392 @@ static DIVISOR make_divisor(uint32_t d)
    return divisor;
 }
 
-static inline uint32_t divide(uint64_t n, const DIVISOR *divisor)
+static inline uint32_t divide(uint32_t n, const DIVISOR *divisor)
 {
-   return (uint32_t)((n + (n * divisor->m >> 32)) >> divisor->shift);
+   return (uint32_t)((n + ((uint64_t)n * divisor->m >> 32)) >> divisor->shift);
 }
 
-/* Channel decoders: source pixel c of a row as a COLUMN_SUM of its red,
- * green and blue (0..255), per depth. */
-static inline COLUMN_SUM pack_rgb(uint32_t r, uint32_t g, uint32_t b)
+/* Row decoders by source depth.  The 15-, 16- and 32-bit ones decode whole
+ * groups of pixels in vectors and the rest one by one. */
+
+static inline void put_decoded(uint32_t *out, int i, uint32_t r, uint32_t g, uint32_t b)
 {
-   COLUMN_SUM rgb = {r | (uint64_t)b << 32, g};
-   return rgb;
+   out[2 * i] = r | g << 16;
+   out[2 * i + 1] = b;
 }
 
-static inline COLUMN_SUM decode_8(const uint8_t *row, int c)
+/* Four decoded pixels from the words red | green << 16 and blue. */
+static inline void put_decoded_words(uint32_t *out, WORDS rg, WORDS b)
 {
-   const RGB *entry = &_current_palette[row[c]];
-   return pack_rgb(_rgb_scale_6[entry->r], _rgb_scale_6[entry->g], _rgb_scale_6[entry->b]);
+   WORDS first = __builtin_shuffle(rg, b, (WORDS){0, 4, 1, 5});
+   WORDS second = __builtin_shuffle(rg, b, (WORDS){2, 6, 3, 7});
+   memcpy(out, &first, sizeof(first));
+   memcpy(out + 4, &second, sizeof(second));
 }
 
-static inline COLUMN_SUM decode_15(const uint8_t *row, int c)
+static void decode_row_8(const uint8_t *row, int first, int count, uint32_t *out)
 {
-   uint32_t p = ((const uint16_t *)row)[c];
-   return pack_rgb(_rgb_scale_5[(p >> _rgb_r_shift_15) & 31],
-                   _rgb_scale_5[(p >> _rgb_g_shift_15) & 31],
-                   _rgb_scale_5[(p >> _rgb_b_shift_15) & 31]);
+   for (int i = 0; i < count; i++) {
+      const RGB *entry = &_current_palette[row[first + i]];
+      put_decoded(out, i, _rgb_scale_6[entry->r], _rgb_scale_6[entry->g],
+                  _rgb_scale_6[entry->b]);
+   }
 }
 
-static inline COLUMN_SUM decode_16(const uint8_t *row, int c)
+/* A field of 5 or 6 bits spread over 0..255 by repeating its top bits, the
+ * values of _rgb_scale_5 and _rgb_scale_6. */
+static inline LANES spread_field(LANES field, int bits)
 {
-   uint32_t p = ((const uint16_t *)row)[c];
-   return pack_rgb(_rgb_scale_5[(p >> _rgb_r_shift_16) & 31],
-                   _rgb_scale_6[(p >> _rgb_g_shift_16) & 63],
-                   _rgb_scale_5[(p >> _rgb_b_shift_16) & 31]);
+   return (LANES)((field << (8 - bits)) | (field >> (2 * bits - 8)));
 }
 
-static inline COLUMN_SUM decode_24(const uint8_t *row, int c)
+/* 15 and 16 bits: green has green_bits bits and its own scale table. */
+static inline void decode_row_5x5(const uint16_t *pixels, int count, uint32_t *out, int rs,
+                                  int gs, int bs, int green_bits, const int *green_scale)
 {
-   const uint8_t *p = row + 3 * c;
-   return pack_rgb(p[offsets_24[0]], p[offsets_24[1]], p[offsets_24[2]]);
+   int i = 0;
+   uint16_t green_mask = (uint16_t)((1 << green_bits) - 1);
+   if (scales_repeat_bits) {
+      for (; i + 8 <= count; i += 8) {
+         LANES p;
+         memcpy(&p, pixels + i, sizeof(p));
+         LANES r = spread_field((p >> rs) & 31, 5);
+         LANES g = spread_field((p >> gs) & green_mask, green_bits);
+         LANES b = spread_field((p >> bs) & 31, 5);
+         put_decoded_words(out + 2 * i, (WORDS)__builtin_shuffle(r, g, INTERLEAVE_FIRST),
+                           (WORDS)__builtin_shuffle(b, NO_LANES, INTERLEAVE_FIRST));
+         put_decoded_words(out + 2 * i + 8, (WORDS)__builtin_shuffle(r, g, INTERLEAVE_SECOND),
+                           (WORDS)__builtin_shuffle(b, NO_LANES, INTERLEAVE_SECOND));
+      }
+   }
+   for (; i < count; i++) {
+      uint32_t p = pixels[i];
+      put_decoded(out, i, _rgb_scale_5[(p >> rs) & 31], green_scale[(p >> gs) & green_mask],
+                  _rgb_scale_5[(p >> bs) & 31]);
+   }
 }
 
-static inline COLUMN_SUM decode_32(const uint8_t *row, int c)
+static void decode_row_15(const uint8_t *row, int first, int count, uint32_t *out)
 {
-   uint32_t p = ((const uint32_t *)row)[c];
-   return pack_rgb((p >> _rgb_r_shift_32) & 255, (p >> _rgb_g_shift_32) & 255,
-                   (p >> _rgb_b_shift_32) & 255);
+   decode_row_5x5((const uint16_t *)row + first, count, out, _rgb_r_shift_15, _rgb_g_shift_15,
+                  _rgb_b_shift_15, 5, _rgb_scale_5);
 }
 
-/* The channel values of row y of the source rectangle, decoded once for
- * consecutive boxes; keep is a row that must not be evicted. */
-template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
-static const COLUMN_SUM *decoded_row(BITMAP *source, int y, const COLUMN_SUM *keep)
+static void decode_row_16(const uint8_t *row, int first, int count, uint32_t *out)
+{
+   decode_row_5x5((const uint16_t *)row + first, count, out, _rgb_r_shift_16, _rgb_g_shift_16,
+                  _rgb_b_shift_16, 6, _rgb_scale_6);
+}
+
+static void decode_row_24(const uint8_t *row, int first, int count, uint32_t *out)
+{
+   const uint8_t *p = row + 3 * first;
+   int r = offsets_24[0], g = offsets_24[1], b = offsets_24[2];
+   for (int i = 0; i < count; i++, p += 3)
+      put_decoded(out, i, p[r], p[g], p[b]);
+}
+
+static void decode_row_32(const uint8_t *row, int first, int count, uint32_t *out)
+{
+   const uint32_t *pixels = (const uint32_t *)row + first;
+   int rs = _rgb_r_shift_32, gs = _rgb_g_shift_32, bs = _rgb_b_shift_32;
+   int i = 0;
+   for (; i + 4 <= count; i += 4) {
+      WORDS p;
+      memcpy(&p, pixels + i, sizeof(p));
+      put_decoded_words(out + 2 * i, ((p >> rs) & 255) | ((p >> gs) & 255) << 16,
+                        (p >> bs) & 255);
+   }
+   for (; i < count; i++) {
+      uint32_t p = pixels[i];
+      put_decoded(out, i, (p >> rs) & 255, (p >> gs) & 255, (p >> bs) & 255);
+   }
+}
+
+/* One-pixel boxes of columns 2m and 2m + 1 of a block: each box's two source
+ * pixels lie side by side in the decoded row, so one load fetches both; the
+ * weighted halves are added, which leaves the two blends in pixel order. */
+static inline LANES blend_pair(const uint32_t *decoded, const uint32_t *word,
+                               const LANES *weight)
+{
+   LANES a, b;
+   memcpy(&a, decoded + word[0], sizeof(a));
+   memcpy(&b, decoded + word[1], sizeof(b));
+   a *= weight[0];
+   b *= weight[1];
+   return __builtin_shuffle(a, b, FIRST_HALVES) + __builtin_shuffle(a, b, SECOND_HALVES);
+}
+
+static inline void split_bytes(LANES v, LANES *high, LANES *low)
+{
+   *high = v >> 8;
+   *low = v & 255;
+}
+
+/* First pass, one-pixel boxes: the blend (256 - f) x left + f x right of the
+ * two columns of each box, at most 255 x 256 a channel, turned from pixel
+ * order into channel order and kept as its high and low bytes, so that the
+ * second pass stays within 16 bits. */
+static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES *__restrict low)
+{
+   const uint32_t *word = boxes.pair_word;
+   const LANES *weight = boxes.pair_weight;
+   for (int j = 0; j < boxes.blocks; j++, word += 8, weight += 8, high += 3, low += 3) {
+      /* Pixels 0 and 1, 2 and 3, ... each as red, green, blue, 0. */
+      LANES v0 = blend_pair(decoded, word, weight);
+      LANES v1 = blend_pair(decoded, word + 2, weight + 2);
+      LANES v2 = blend_pair(decoded, word + 4, weight + 4);
+      LANES v3 = blend_pair(decoded, word + 6, weight + 6);
+      /* Reds 0 2 and greens, blues, zeros 0 2; 1 3 likewise; ... */
+      LANES t0 = __builtin_shuffle(v0, v1, INTERLEAVE_FIRST);
+      LANES t1 = __builtin_shuffle(v0, v1, INTERLEAVE_SECOND);
+      LANES t2 = __builtin_shuffle(v2, v3, INTERLEAVE_FIRST);
+      LANES t3 = __builtin_shuffle(v2, v3, INTERLEAVE_SECOND);
+      /* Reds 0-3 and greens 0-3; blues 0-3 and zeros; the same for 4-7. */
+      LANES u0 = __builtin_shuffle(t0, t1, INTERLEAVE_FIRST);
+      LANES u1 = __builtin_shuffle(t0, t1, INTERLEAVE_SECOND);
+      LANES u2 = __builtin_shuffle(t2, t3, INTERLEAVE_FIRST);
+      LANES u3 = __builtin_shuffle(t2, t3, INTERLEAVE_SECOND);
+      split_bytes(__builtin_shuffle(u0, u2, FIRST_HALVES), &high[0], &low[0]);
+      split_bytes(__builtin_shuffle(u0, u2, SECOND_HALVES), &high[1], &low[1]);
+      split_bytes(__builtin_shuffle(u1, u3, FIRST_HALVES), &high[2], &low[2]);
+   }
+}
+
+/* The position of channel k of destination column x (counted from x0) in
+ * box_colors and in the sums laid out like it. */
+static inline int channel_lane(int x, int k)
+{
+   return 24 * (x >> 3) + 8 * k + (x & 7);
+}
+
+/* First pass, any boxes: the weighted sum over each box's columns, at most
+ * xstep x 255 < 2^24 a channel. */
+static void sum_columns(const uint32_t *decoded, uint32_t *__restrict sums)
+{
+   for (int x = 0; x < boxes.width; x++) {
+      const COLUMN_BOX *box = &boxes.columns[x];
+      const uint32_t *first = decoded + 2 * box->first, *last = decoded + 2 * box->last;
+      uint32_t middle_rg = 0, middle_b = 0;
+      for (const uint32_t *p = first + 2; p < last; p += 2) {
+         middle_rg += p[0];
+         middle_b += p[1];
+      }
+      /* The red and green sums stay apart: a box has at most 256 columns. */
+      uint32_t rg[3] = {first[0], middle_rg, last[0]}, b[3] = {first[1], middle_b, last[1]};
+      uint32_t weight[3] = {box->w_first, 256, box->w_last};
+      uint32_t r = 0, g = 0, bs = 0;
+      for (int k = 0; k < 3; k++) {
+         r += weight[k] * (rg[k] & 0xffff);
+         g += weight[k] * (rg[k] >> 16);
+         bs += weight[k] * b[k];
+      }
+      sums[channel_lane(x, 0)] = r;
+      sums[channel_lane(x, 1)] = g;
+      sums[channel_lane(x, 2)] = bs;
+   }
+}
+
+/* The first-pass result of source row y, from the two-row cache or made
+ * there; keep is a slot that must not be evicted.  Rows are asked for top to
+ * bottom, so the upper cached row is the one done with. */
+static void *first_pass_row(BITMAP *source, int y, ROW_DECODER decode, const void *keep)
 {
    for (int k = 0; k < 2; k++)
-      if (box_rows.decoded_y[k] == y)
-         return box_rows.decoded[k];
-   /* Rows are asked for top to bottom: the upper one is done with. */
-   int k = box_rows.decoded_y[0] < box_rows.decoded_y[1] ? 0 : 1;
-   if (box_rows.decoded[k] == keep)
+      if (rows.y[k] == y)
+         return rows.slot[k];
+   int k = rows.y[0] < rows.y[1] ? 0 : 1;
+   if (rows.slot[k] == keep)
       k = 1 - k;
-   COLUMN_SUM *values = box_rows.decoded[k];
-   const uint8_t *row = source->line[y];
-   for (int i = 0, c = box_rows.first; i < box_rows.count; i++, c++)
-      values[i] = DECODE(row, c);
-   box_rows.decoded_y[k] = y;
-   return values;
-}
-
-/* Makes box_rows hold the column sums of the rows ys..ye: row ya weighs
- * 256 - ga, the rows between 256, row yb weighs gb and is read only when
- * gb is not 0.  Runs once per destination row.
- * The first and last rows are the ones that neighbouring boxes share. */
-template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
-static void sum_box_rows(BITMAP *source, int ys, int ye, uint32_t area)
-{
-   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255;
-   COLUMN_SUM *sums = box_rows.sums;
-   int first = box_rows.first, count = box_rows.count;
-   const COLUMN_SUM *top = decoded_row<DECODE>(source, ya, NULL);
-   /* Without a last row, top stands in for it with weight 0. */
-   const COLUMN_SUM *bottom = gb ? decoded_row<DECODE>(source, yb, top) : top;
-   uint64_t wa = 256 - (ys & 255), wb = gb;
-   for (int i = 0; i < count; i++) {
-      sums[i].rb = wa * top[i].rb + wb * bottom[i].rb;
-      sums[i].g = wa * top[i].g + wb * bottom[i].g;
-   }
-   for (int y = ya + 1; y < yb; y++) {
-      const uint8_t *row = source->line[y];
-      for (int i = 0; i < count; i++) {
-         COLUMN_SUM v = DECODE(row, first + i);
-         sums[i].rb += v.rb << 8;
-         sums[i].g += v.g << 8;
-      }
-   }
-   box_rows.ys = ys;
-   box_rows.ye = ye;
-   if (area != box_rows.area) {
-      box_rows.area = area;
-      box_rows.divisor = make_divisor(area);
-   }
-}
-
-/* The per-pixel part common to all samplers: weighs the column sums of the
- * box's columns (xa by 256 - fa, those between by 256, xb by fb) and leaves
- * the mean in box_color: sum >> 16 for an area of 0x10000, else the
- * division. */
-static inline void average_box_columns(int xs, int xe, uint32_t area)
-{
-   const COLUMN_SUM *sums = box_rows.sums;
-   int a = (xs >> 8) - box_rows.first, b = (xe >> 8) - box_rows.first;
-   uint64_t wa = 256 - (xs & 255), wb = xe & 255;
-   uint64_t rb = wa * sums[a].rb + wb * sums[b].rb;
-   uint64_t g = wa * sums[a].g + wb * sums[b].g;
-   if (b > a + 1) {
-      uint64_t middle_rb = 0, middle_g = 0;
-      for (int i = a + 1; i < b; i++) {
-         middle_rb += sums[i].rb;
-         middle_g += sums[i].g;
-      }
-      rb += 256 * middle_rb;
-      g += 256 * middle_g;
-   }
-   if (area == 0x10000) {
-      box_color[0] = (uint32_t)rb >> 16;
-      box_color[1] = (uint32_t)g >> 16;
-      box_color[2] = (uint32_t)(rb >> 48);
+   decode(source->line[y], boxes.first, boxes.count, rows.decoded);
+   if (boxes.one_pixel) {
+      LANES *high = (LANES *)rows.slot[k];
+      blend_columns(rows.decoded, high, high + 3 * boxes.blocks);
    }
    else {
-      box_color[0] = divide((uint32_t)rb, &box_rows.divisor);
-      box_color[1] = divide(g, &box_rows.divisor);
-      box_color[2] = divide(rb >> 32, &box_rows.divisor);
+      sum_columns(rows.decoded, (uint32_t *)rows.slot[k]);
+   }
+   rows.y[k] = y;
+   return rows.slot[k];
+}
+
+/* Second pass, one-pixel boxes: (wa x top + wb x bottom) >> 16 per lane,
+ * where a first-pass value is 256 x high + low.  With wa + wb = 256 the sums
+ * of wa x high and of wa x low are at most 255 x 256, and
+ * (256 x highs + lows) >> 16 = (highs + (lows >> 8)) >> 8, all in 16 bits. */
+static void blend_rows(const LANES *__restrict high0, const LANES *__restrict low0,
+                       const LANES *__restrict high1, const LANES *__restrict low1,
+                       uint16_t wa, uint16_t wb, LANES *__restrict out, int count)
+{
+   for (int i = 0; i < count; i++) {
+      LANES highs = wa * high0[i] + wb * high1[i];
+      LANES lows = wa * low0[i] + wb * low1[i];
+      out[i] = (highs + (lows >> 8)) >> 8;
    }
 }
 
-/* The first box of a destination row: the column sums, then the box. */
-template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
-static __attribute__((noinline)) void sample_first_box(BITMAP *source, int xs, int xe, int ys,
-                                                       int ye, uint32_t area)
+/* Second pass, any boxes: row ya weighs 256 - ga, the rows between 256,
+ * row yb weighs gb and is read only when gb is not 0; the sum, at most
+ * area x 255 < 2^32, is divided by the area. */
+static void sum_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
-   sum_box_rows<DECODE>(source, ys, ye, area);
-   average_box_columns(xs, xe, area);
+   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255, n = 24 * boxes.blocks;
+   uint32_t *__restrict sums = rows.sums;
+   const uint32_t *row = (const uint32_t *)first_pass_row(source, ya, decode, NULL);
+   uint32_t wa = 256 - (ys & 255);
+   for (int i = 0; i < n; i++)
+      sums[i] = wa * row[i];
+   for (int y = ya + 1; y < yb; y++) {
+      row = (const uint32_t *)first_pass_row(source, y, decode, NULL);
+      for (int i = 0; i < n; i++)
+         sums[i] += 256 * row[i];
+   }
+   if (gb) {
+      row = (const uint32_t *)first_pass_row(source, yb, decode, NULL);
+      for (int i = 0; i < n; i++)
+         sums[i] += gb * row[i];
+   }
+   for (int i = 0; i < n; i++)
+      box_colors[i >> 3][i & 7] = (uint16_t)divide(sums[i], &boxes.divisor);
 }
 
-/* The slow path is a separate call so that the common one, a box in the
- * current rows, runs without saving registers. */
-template <COLUMN_SUM (*DECODE)(const uint8_t *, int)>
-static inline void sample_box(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+/* Averages the boxes of one destination row, vertically ys <= y < ye in
+ * 1/256 source pixel, into box_colors. */
+static void average_row(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
-   if (ys != box_rows.ys || ye != box_rows.ye || area != box_rows.area)
-      sample_first_box<DECODE>(source, xs, xe, ys, ye, area);
-   else
-      average_box_columns(xs, xe, area);
+   if (boxes.one_pixel) {
+      int ya = ys >> 8, gb = ye & 255, n = 3 * boxes.blocks;
+      const LANES *top = (const LANES *)first_pass_row(source, ya, decode, NULL);
+      /* Without a second row, the first stands in for it with weight 0. */
+      const LANES *bottom = top;
+      if (gb)
+         bottom = (const LANES *)first_pass_row(source, ya + 1, decode, top);
+      blend_rows(top, top + n, bottom, bottom + n, (uint16_t)(256 - gb), (uint16_t)gb,
+                 box_colors, n);
+   }
+   else {
+      sum_rows(source, ys, ye, decode);
+   }
 }
 
-static void box_average_8(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+/* The samplers: each averages the boxes of one destination row, the source
+ * rows ys <= y < ye (1/256 source pixel) across the columns of the per-call
+ * column table, reading the source at its depth, and leaves the box colours
+ * of columns x0..x1 - 1 in box_colors. */
+static void box_average_8(BITMAP *source, int ys, int ye)
 {
-   sample_box<decode_8>(source, xs, xe, ys, ye, area);
+   average_row(source, ys, ye, decode_row_8);
 }
 
-static void box_average_15(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+static void box_average_15(BITMAP *source, int ys, int ye)
 {
-   sample_box<decode_15>(source, xs, xe, ys, ye, area);
+   average_row(source, ys, ye, decode_row_15);
 }
 
-static void box_average_16(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+static void box_average_16(BITMAP *source, int ys, int ye)
 {
-   sample_box<decode_16>(source, xs, xe, ys, ye, area);
+   average_row(source, ys, ye, decode_row_16);
 }
 
-static void box_average_24(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+static void box_average_24(BITMAP *source, int ys, int ye)
 {
-   sample_box<decode_24>(source, xs, xe, ys, ye, area);
+   average_row(source, ys, ye, decode_row_24);
 }
 
-static void box_average_32(BITMAP *source, int xs, int xe, int ys, int ye, uint32_t area)
+static void box_average_32(BITMAP *source, int ys, int ye)
 {
-   sample_box<decode_32>(source, xs, xe, ys, ye, area);
+   average_row(source, ys, ye, decode_row_32);
 }
 
-static void put_average_8(uintptr_t row, int x)
+/* Channel k of the box colour of column i (counted from x0). */
+static inline uint32_t box_channel(int i, int k)
 {
-   ((uint8_t *)row)[x] = (uint8_t)makecol8(box_color[0], box_color[1], box_color[2]);
+   return box_colors[3 * (i >> 3) + k][i & 7];
 }
 
-static void put_average_15(uintptr_t row, int x)
+static inline uint32_t pack_channels(int i, PACKING packing)
 {
-   ((uint16_t *)row)[x] = (uint16_t)(((box_color[0] >> 3) << _rgb_r_shift_15) |
-                                     ((box_color[1] >> 3) << _rgb_g_shift_15) |
-                                     ((box_color[2] >> 3) << _rgb_b_shift_15));
+   uint32_t pixel = 0;
+   for (int k = 0; k < 3; k++)
+      pixel |= (box_channel(i, k) >> packing.drop[k]) << packing.shift[k];
+   return pixel;
 }
 
-static void put_average_16(uintptr_t row, int x)
+/* The 15- and 16-bit writers' loop: eight pixels at a time in 16-bit lanes,
+ * then the rest. */
+static void put_packed_16(uint16_t *out, int count, PACKING p)
 {
-   ((uint16_t *)row)[x] = (uint16_t)(((box_color[0] >> 3) << _rgb_r_shift_16) |
-                                     ((box_color[1] >> 2) << _rgb_g_shift_16) |
-                                     ((box_color[2] >> 3) << _rgb_b_shift_16));
+   int i = 0;
+   for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 3) {
+      LANES v = ((c[0] >> p.drop[0]) << p.shift[0]) | ((c[1] >> p.drop[1]) << p.shift[1]) |
+                ((c[2] >> p.drop[2]) << p.shift[2]);
+      memcpy(out + i, &v, sizeof(v));
+   }
+   for (; i < count; i++)
+      out[i] = (uint16_t)pack_channels(i, p);
 }
 
-static void put_average_24(uintptr_t row, int x)
+/* The writers: each stores the box colours of box_colors as the count
+ * destination pixels from column x of the row that starts at row (as
+ * bmp_write_line returns it), packed for its depth. */
+static void put_average_8(uintptr_t row, int x, int count)
 {
-   uint8_t *p = (uint8_t *)row + 3 * x;
-   p[offsets_24[0]] = (uint8_t)box_color[0];
-   p[offsets_24[1]] = (uint8_t)box_color[1];
-   p[offsets_24[2]] = (uint8_t)box_color[2];
+   uint8_t *out = (uint8_t *)row + x;
+   for (int i = 0; i < count; i++)
+      out[i] = (uint8_t)makecol8(box_channel(i, 0), box_channel(i, 1), box_channel(i, 2));
 }
 
-static void put_average_32(uintptr_t row, int x)
+static void put_average_15(uintptr_t row, int x, int count)
 {
-   ((uint32_t *)row)[x] = (box_color[0] << _rgb_r_shift_32) |
-                          (box_color[1] << _rgb_g_shift_32) |
-                          (box_color[2] << _rgb_b_shift_32);
+   PACKING packing = {{_rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15}, {3, 3, 3}};
+   put_packed_16((uint16_t *)row + x, count, packing);
+}
+
+static void put_average_16(uintptr_t row, int x, int count)
+{
+   PACKING packing = {{_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16}, {3, 2, 3}};
+   put_packed_16((uint16_t *)row + x, count, packing);
+}
+
+static void put_average_24(uintptr_t row, int x, int count)
+{
+   uint8_t *out = (uint8_t *)row + 3 * x;
+   for (int i = 0; i < count; i++, out += 3)
+      for (int k = 0; k < 3; k++)
+         out[offsets_24[k]] = (uint8_t)box_channel(i, k);
+}
+
+/* Four of a block's eight channel values, the first or second half, as
+ * 32-bit lanes. */
+static inline WORDS widen(LANES channel, const LANES half)
+{
+   return (WORDS)__builtin_shuffle(channel, NO_LANES, half);
+}
+
+/* Eight pixels at a time: each channel widened to two vectors of 32-bit
+ * lanes, then shifted into place. */
+static void put_average_32(uintptr_t row, int x, int count)
+{
+   uint32_t *out = (uint32_t *)row + x;
+   int rs = _rgb_r_shift_32, gs = _rgb_g_shift_32, bs = _rgb_b_shift_32;
+   int i = 0;
+   for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 3) {
+      WORDS first = widen(c[0], INTERLEAVE_FIRST) << rs | widen(c[1], INTERLEAVE_FIRST) << gs |
+                    widen(c[2], INTERLEAVE_FIRST) << bs;
+      WORDS second = widen(c[0], INTERLEAVE_SECOND) << rs |
+                     widen(c[1], INTERLEAVE_SECOND) << gs | widen(c[2], INTERLEAVE_SECOND) << bs;
+      memcpy(out + i, &first, sizeof(first));
+      memcpy(out + i + 4, &second, sizeof(second));
+   }
+   PACKING packing = {{rs, gs, bs}, {0, 0, 0}};
+   for (; i < count; i++)
+      out[i] = pack_channels(i, packing);
 }
 
 /* The sampler for a source depth, or null for a depth without one. */
 static BOX_SAMPLER choose_sampler(int depth)
 {
+   scales_repeat_bits = scale_tables_repeat_bits();
    switch (depth) {
       case 8: return box_average_8;
       case 15: return box_average_15;
@@ -334,9 +569,6 @@ static AVERAGE_WRITER choose_writer(int depth)
    }
 }
 
-/* Step of one axis in 1/256 source pixel and its stepping state, before any
- * advance.  An enlarged axis steps over one pixel less so that the first and
- * last destination pixels sample the first and last source pixels. */
 static uint32_t init_axis(int source_start, int source_size, int dest_size, STEP_STATE *state)
 {
    int32_t span = source_size * 256, n = dest_size;
@@ -366,36 +598,52 @@ static inline void advance(STEP_STATE *state)
    }
 }
 
-/* Points box_rows at scratch, 3 x (count + 1) entries, for the source
- * columns first..first + count - 1, with nothing summed or decoded yet. */
-static void start_box_rows(COLUMN_SUM *scratch, int first, int count)
+/* Hands out consecutive pieces of one zeroed block, each aligned to 64
+ * bytes; with a null block it only adds up the size. */
+static void *carve(uint8_t *block, size_t *used, size_t bytes)
 {
-   box_rows.ys = box_rows.ye = INT_MIN;
-   box_rows.area = 0;
-   box_rows.first = first;
-   box_rows.count = count;
-   box_rows.sums = scratch;
-   box_rows.sums[count].rb = box_rows.sums[count].g = 0;
-   for (int k = 0; k < 2; k++) {
-      box_rows.decoded_y[k] = INT_MIN;
-      box_rows.decoded[k] = scratch + (k + 1) * (count + 1);
-   }
+   void *piece = block ? block + *used : NULL;
+   *used += (bytes + 63) & ~(size_t)63;
+   return piece;
 }
 
-/* Writes rows y0..y1-1, columns x0..x1-1; starts[i] is the box start of
- * column x0 + i, the same in every row. */
-static void stretch_rows(BITMAP *source, BITMAP *dest, BOX_SAMPLER sampler,
-                         AVERAGE_WRITER writer, const int32_t *starts, int x0, int x1, int y0,
-                         int y1, STEP_STATE ystate, int xstep, int ystep, uint32_t area)
+/* Points boxes, rows and box_colors into block (or, with a null block,
+ * only counts the bytes they need) for width destination columns and count
+ * source columns.  Returns the size. */
+static size_t lay_out_scratch(uint8_t *block, int width, int count)
 {
-   for (int y = y0; y < y1; y++) {
-      uintptr_t row = bmp_write_line(dest, y);
-      for (int x = x0; x < x1; x++) {
-         int32_t xs = starts[x - x0];
-         sampler(source, xs, xs + xstep, ystate.pos, ystate.pos + ystep, area);
-         writer(row, x);
+   size_t used = 0, blocks = ((size_t)width + 7) / 8;
+   boxes.blocks = (int)blocks;
+   boxes.columns = (const COLUMN_BOX *)carve(block, &used, width * sizeof(COLUMN_BOX));
+   boxes.pair_word = (const uint32_t *)carve(block, &used, 8 * blocks * sizeof(uint32_t));
+   boxes.pair_weight = (const LANES *)carve(block, &used, 8 * blocks * sizeof(LANES));
+   for (int k = 0; k < 2; k++) {
+      rows.slot[k] = carve(block, &used, 24 * blocks * sizeof(uint32_t));
+      rows.y[k] = INT_MIN;
+   }
+   rows.decoded = (uint32_t *)carve(block, &used, 2 * ((size_t)count + 1) * sizeof(uint32_t));
+   rows.sums = (uint32_t *)carve(block, &used, 24 * blocks * sizeof(uint32_t));
+   box_colors = (LANES *)carve(block, &used, 3 * blocks * sizeof(LANES));
+   return used;
+}
+
+/* The column table: the box of each written column, stepped from xstate
+ * (already advanced to the first written column). */
+static void make_column_table(COLUMN_BOX *columns, uint32_t *pair_word, LANES *pair_weight,
+                              STEP_STATE xstate, uint32_t xstep)
+{
+   for (int x = 0; x < boxes.width; x++) {
+      int32_t xs = xstate.pos, xe = xs + (int32_t)xstep;
+      columns[x].first = (xs >> 8) - boxes.first;
+      columns[x].last = (xe >> 8) - boxes.first;
+      columns[x].w_first = 256 - (xs & 255);
+      columns[x].w_last = xe & 255;
+      pair_word[x] = 2 * columns[x].first;
+      for (int k = 0; k < 4; k++) {
+         pair_weight[x][k] = (uint16_t)columns[x].w_first;
+         pair_weight[x][4 + k] = (uint16_t)columns[x].w_last;
       }
-      advance(&ystate);
+      advance(&xstate);
    }
 }
 
@@ -443,19 +691,25 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
    if (!writer)
       return;
 
-   /* The column starts are the same in every row: stepped once here. */
-   int32_t *starts = (int32_t *)malloc(sizeof(int32_t) * (x1 - x0));
-   COLUMN_SUM *scratch = (COLUMN_SUM *)malloc(sizeof(COLUMN_SUM) * 3 * (source_width + 1));
-   if (starts && scratch) {
-      for (int x = x0; x < x1; x++) {
-         starts[x - x0] = xstate.pos;
-         advance(&xstate);
+   /* Everything worked out once per call lives in one zeroed block. */
+   int width = x1 - x0;
+   uint8_t *block = (uint8_t *)calloc(lay_out_scratch(NULL, width, source_width), 1);
+   if (block) {
+      lay_out_scratch(block, width, source_width);
+      boxes.first = source_x;
+      boxes.count = source_width;
+      boxes.width = width;
+      boxes.one_pixel = xstep == 256 && ystep == 256;
+      boxes.divisor = make_divisor(area);
+      make_column_table((COLUMN_BOX *)boxes.columns, (uint32_t *)boxes.pair_word,
+                        (LANES *)boxes.pair_weight, xstate, xstep);
+      for (int y = y0; y < y1; y++) {
+         uintptr_t row = bmp_write_line(dest, y);
+         sampler(source, ystate.pos, ystate.pos + (int32_t)ystep);
+         writer(row, x0, width);
+         advance(&ystate);
       }
-      start_box_rows(scratch, source_x, source_width);
-      stretch_rows(source, dest, sampler, writer, starts, x0, x1, y0, y1, ystate, (int)xstep,
-                   (int)ystep, area);
+      free(block);
    }
-   free(starts);
-   free(scratch);
-   box_rows.sums = box_rows.decoded[0] = box_rows.decoded[1] = NULL;
+   lay_out_scratch(NULL, 0, 0);
 }
