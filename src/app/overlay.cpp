@@ -42,8 +42,15 @@ void draw_text_overlay(FONT *font, float x, float y, float z, int colour,
    glMatrixMode(GL_MODELVIEW);
    glPushMatrix();
    glLoadIdentity();
+   /* The glyphs need their texture modulated by the colour; under the
+    * globe map's GL_DECAL each glyph would print as a solid block.  The
+    * map's mode comes back afterwards, for the globe to show untinted. */
+   GLint texture_mode;
+   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &texture_mode);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    /* The text goes in as an argument, so a '%' in it prints as itself. */
    allegro_gl_printf(font, x, y, z, colour, "%s", buffer);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, texture_mode);
    glMatrixMode(GL_MODELVIEW);
    glPopMatrix();
    glEnable(GL_DEPTH_TEST);

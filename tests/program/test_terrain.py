@@ -50,6 +50,16 @@ def is_bright(p):
     return max(p) > 120 and not is_pointer(p)
 
 
+def glyph_fill(picture):
+    """The share of bright pixels within the bright pixels' bounding box in
+    the text's region: printed glyphs leave most of it dark."""
+    x0, y0, x1, y1 = TEXT
+    lit = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if is_bright(picture.pixel(x, y))]
+    xs, ys = [x for x, _ in lit], [y for _, y in lit]
+    box = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+    return len(lit) / area(box)
+
+
 def area(region):
     x0, y0, x1, y1 = region
     return (x1 - x0) * (y1 - y0)
@@ -75,6 +85,8 @@ class TerrainView(KorviTestCase):
         self.assertLess(share(dry, is_blue_tinted, GROUND), 0.01,
                         "at level 0 every hill stands above the water")
         self.assertGreater(dry.count(is_bright, *TEXT), 40, "the water level is printed")
+        # Printed glyphs fill about a third of their box; solid blocks, a half.
+        self.assertLess(glyph_fill(dry), 0.42, "the text shows glyphs, not solid blocks")
         self.assertLess(share(dry, is_bright, SKY), 0.01,
                         "the text is one line at the top; the sky stays black")
 
