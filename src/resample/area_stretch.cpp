@@ -38,11 +38,14 @@ typedef uint32_t WORDS __attribute__((vector_size(16)));
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes pair into words low first");
 
 /* Lane orders for __builtin_shuffle: the first or second halves of two
- * vectors, and the first or second halves of two vectors interleaved. */
+ * vectors, and the first or second halves of two vectors interleaved lane by
+ * lane or two lanes at a time. */
 static const LANES FIRST_HALVES = {0, 1, 2, 3, 8, 9, 10, 11};
 static const LANES SECOND_HALVES = {4, 5, 6, 7, 12, 13, 14, 15};
 static const LANES INTERLEAVE_FIRST = {0, 8, 1, 9, 2, 10, 3, 11};
 static const LANES INTERLEAVE_SECOND = {4, 12, 5, 13, 6, 14, 7, 15};
+static const LANES INTERLEAVE_PAIRS_FIRST = {0, 1, 8, 9, 2, 3, 10, 11};
+static const LANES INTERLEAVE_PAIRS_SECOND = {4, 5, 12, 13, 6, 7, 14, 15};
 static const LANES NO_LANES = {0, 0, 0, 0, 0, 0, 0, 0};
 
 /* One axis's stepping state: box start in 1/256 source pixel, advanced per
@@ -263,8 +266,9 @@ static void decode_row_32(const uint8_t *row, int first, int count, uint32_t *ou
 }
 
 /* One-pixel boxes of columns 2m and 2m + 1 of a block: each box's two source
- * pixels lie side by side in the decoded row, so one load fetches both; the
- * weighted halves are added, which leaves the two blends in pixel order. */
+ * pixels lie side by side in the decoded row, so one load fetches both.  The
+ * weighted left and right pixels are interleaved and added: the two blends
+ * come out as red, red, green, green, blue, blue, 0, 0. */
 static inline LANES blend_pair(const uint32_t *decoded, const uint32_t *word,
                                const LANES *weight)
 {
@@ -273,7 +277,7 @@ static inline LANES blend_pair(const uint32_t *decoded, const uint32_t *word,
    memcpy(&b, decoded + word[1], sizeof(b));
    a *= weight[0];
    b *= weight[1];
-   return __builtin_shuffle(a, b, FIRST_HALVES) + __builtin_shuffle(a, b, SECOND_HALVES);
+   return __builtin_shuffle(a, b, INTERLEAVE_FIRST) + __builtin_shuffle(a, b, INTERLEAVE_SECOND);
 }
 
 static inline void split_bytes(LANES v, LANES *high, LANES *low)
@@ -291,21 +295,15 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
    const uint32_t *word = boxes.pair_word;
    const LANES *weight = boxes.pair_weight;
    for (int j = 0; j < boxes.blocks; j++, word += 8, weight += 8, high += 3, low += 3) {
-      /* Pixels 0 and 1, 2 and 3, ... each as red, green, blue, 0. */
-      LANES v0 = blend_pair(decoded, word, weight);
-      LANES v1 = blend_pair(decoded, word + 2, weight + 2);
-      LANES v2 = blend_pair(decoded, word + 4, weight + 4);
-      LANES v3 = blend_pair(decoded, word + 6, weight + 6);
-      /* Reds 0 2 and greens, blues, zeros 0 2; 1 3 likewise; ... */
-      LANES t0 = __builtin_shuffle(v0, v1, INTERLEAVE_FIRST);
-      LANES t1 = __builtin_shuffle(v0, v1, INTERLEAVE_SECOND);
-      LANES t2 = __builtin_shuffle(v2, v3, INTERLEAVE_FIRST);
-      LANES t3 = __builtin_shuffle(v2, v3, INTERLEAVE_SECOND);
+      LANES v01 = blend_pair(decoded, word, weight);
+      LANES v23 = blend_pair(decoded, word + 2, weight + 2);
+      LANES v45 = blend_pair(decoded, word + 4, weight + 4);
+      LANES v67 = blend_pair(decoded, word + 6, weight + 6);
       /* Reds 0-3 and greens 0-3; blues 0-3 and zeros; the same for 4-7. */
-      LANES u0 = __builtin_shuffle(t0, t1, INTERLEAVE_FIRST);
-      LANES u1 = __builtin_shuffle(t0, t1, INTERLEAVE_SECOND);
-      LANES u2 = __builtin_shuffle(t2, t3, INTERLEAVE_FIRST);
-      LANES u3 = __builtin_shuffle(t2, t3, INTERLEAVE_SECOND);
+      LANES u0 = __builtin_shuffle(v01, v23, INTERLEAVE_PAIRS_FIRST);
+      LANES u1 = __builtin_shuffle(v01, v23, INTERLEAVE_PAIRS_SECOND);
+      LANES u2 = __builtin_shuffle(v45, v67, INTERLEAVE_PAIRS_FIRST);
+      LANES u3 = __builtin_shuffle(v45, v67, INTERLEAVE_PAIRS_SECOND);
       split_bytes(__builtin_shuffle(u0, u2, FIRST_HALVES), &high[0], &low[0]);
       split_bytes(__builtin_shuffle(u0, u2, SECOND_HALVES), &high[1], &low[1]);
       split_bytes(__builtin_shuffle(u1, u3, FIRST_HALVES), &high[2], &low[2]);
@@ -316,7 +314,7 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
  * box_colors and in the sums laid out like it. */
 static inline int channel_lane(int x, int k)
 {
-   return 24 * (x >> 3) + 8 * k + (x & 7);
+   return 32 * (x >> 3) + 8 * k + (x & 7);
 }
 
 /* First pass, any boxes: the weighted sum over each box's columns, at most
@@ -326,23 +324,18 @@ static void sum_columns(const uint32_t *decoded, uint32_t *__restrict sums)
    for (int x = 0; x < boxes.width; x++) {
       const COLUMN_BOX *box = &boxes.columns[x];
       const uint32_t *first = decoded + 2 * box->first, *last = decoded + 2 * box->last;
+      /* Red and green may share a word here: a box has at most 255 columns
+       * between its first and last. */
       uint32_t middle_rg = 0, middle_b = 0;
       for (const uint32_t *p = first + 2; p < last; p += 2) {
          middle_rg += p[0];
          middle_b += p[1];
       }
-      /* The red and green sums stay apart: a box has at most 256 columns. */
-      uint32_t rg[3] = {first[0], middle_rg, last[0]}, b[3] = {first[1], middle_b, last[1]};
-      uint32_t weight[3] = {box->w_first, 256, box->w_last};
-      uint32_t r = 0, g = 0, bs = 0;
-      for (int k = 0; k < 3; k++) {
-         r += weight[k] * (rg[k] & 0xffff);
-         g += weight[k] * (rg[k] >> 16);
-         bs += weight[k] * b[k];
-      }
-      sums[channel_lane(x, 0)] = r;
-      sums[channel_lane(x, 1)] = g;
-      sums[channel_lane(x, 2)] = bs;
+      uint32_t wa = box->w_first, wb = box->w_last;
+      uint32_t *out = sums + channel_lane(x, 0);
+      out[0] = wa * (first[0] & 0xffff) + 256 * (middle_rg & 0xffff) + wb * (last[0] & 0xffff);
+      out[8] = wa * (first[0] >> 16) + 256 * (middle_rg >> 16) + wb * (last[0] >> 16);
+      out[16] = wa * first[1] + 256 * middle_b + wb * last[1];
    }
 }
 
@@ -373,14 +366,24 @@ static void *first_pass_row(BITMAP *source, int y, ROW_DECODER decode, const voi
  * where a first-pass value is 256 x high + low.  With wa + wb = 256 the sums
  * of wa x high and of wa x low are at most 255 x 256, and
  * (256 x highs + lows) >> 16 = (highs + (lows >> 8)) >> 8, all in 16 bits. */
+static inline LANES blend_lanes(LANES high0, LANES low0, LANES high1, LANES low1, uint16_t wa,
+                                uint16_t wb)
+{
+   LANES highs = wa * high0 + wb * high1;
+   LANES lows = wa * low0 + wb * low1;
+   return (highs + (lows >> 8)) >> 8;
+}
+
+/* The blocks' three channel vectors at a time. */
 static void blend_rows(const LANES *__restrict high0, const LANES *__restrict low0,
                        const LANES *__restrict high1, const LANES *__restrict low1,
-                       uint16_t wa, uint16_t wb, LANES *__restrict out, int count)
+                       uint16_t wa, uint16_t wb, LANES *__restrict out, int blocks)
 {
-   for (int i = 0; i < count; i++) {
-      LANES highs = wa * high0[i] + wb * high1[i];
-      LANES lows = wa * low0[i] + wb * low1[i];
-      out[i] = (highs + (lows >> 8)) >> 8;
+   for (int j = 0; j < blocks; j++, out += 4) {
+      int i = 3 * j;
+      out[0] = blend_lanes(high0[i], low0[i], high1[i], low1[i], wa, wb);
+      out[1] = blend_lanes(high0[i + 1], low0[i + 1], high1[i + 1], low1[i + 1], wa, wb);
+      out[2] = blend_lanes(high0[i + 2], low0[i + 2], high1[i + 2], low1[i + 2], wa, wb);
    }
 }
 
@@ -389,7 +392,7 @@ static void blend_rows(const LANES *__restrict high0, const LANES *__restrict lo
  * area x 255 < 2^32, is divided by the area. */
 static void sum_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
-   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255, n = 24 * boxes.blocks;
+   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255, n = 32 * boxes.blocks;
    uint32_t *__restrict sums = rows.sums;
    const uint32_t *row = (const uint32_t *)first_pass_row(source, ya, decode, NULL);
    uint32_t wa = 256 - (ys & 255);
@@ -421,7 +424,7 @@ static void average_row(BITMAP *source, int ys, int ye, ROW_DECODER decode)
       if (gb)
          bottom = (const LANES *)first_pass_row(source, ya + 1, decode, top);
       blend_rows(top, top + n, bottom, bottom + n, (uint16_t)(256 - gb), (uint16_t)gb,
-                 box_colors, n);
+                 box_colors, boxes.blocks);
    }
    else {
       sum_rows(source, ys, ye, decode);
@@ -460,7 +463,7 @@ static void box_average_32(BITMAP *source, int ys, int ye)
 /* Channel k of the box colour of column i (counted from x0). */
 static inline uint32_t box_channel(int i, int k)
 {
-   return box_colors[3 * (i >> 3) + k][i & 7];
+   return box_colors[4 * (i >> 3) + k][i & 7];
 }
 
 static inline uint32_t pack_channels(int i, PACKING packing)
@@ -476,7 +479,7 @@ static inline uint32_t pack_channels(int i, PACKING packing)
 static void put_packed_16(uint16_t *out, int count, PACKING p)
 {
    int i = 0;
-   for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 3) {
+   for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 4) {
       LANES v = ((c[0] >> p.drop[0]) << p.shift[0]) | ((c[1] >> p.drop[1]) << p.shift[1]) |
                 ((c[2] >> p.drop[2]) << p.shift[2]);
       memcpy(out + i, &v, sizeof(v));
@@ -522,22 +525,51 @@ static inline WORDS widen(LANES channel, const LANES half)
    return (WORDS)__builtin_shuffle(channel, NO_LANES, half);
 }
 
-/* Eight pixels at a time: each channel widened to two vectors of 32-bit
- * lanes, then shifted into place. */
+/* For a 32-bit layout whose channels fill three different whole bytes, the
+ * channel (0 red, 1 green, 2 blue, 3 none) in each byte of a pixel; false
+ * for any other layout. */
+static bool channel_bytes(const int shift[3], int channel_at[4])
+{
+   for (int b = 0; b < 4; b++)
+      channel_at[b] = 3;
+   for (int k = 0; k < 3; k++) {
+      if (shift[k] % 8 != 0 || shift[k] < 0 || shift[k] > 24 || channel_at[shift[k] / 8] != 3)
+         return false;
+      channel_at[shift[k] / 8] = k;
+   }
+   return true;
+}
+
+/* Eight pixels at a time.  Allegro's own layouts put each channel in a byte
+ * of its own: the low and the high 16 bits of the pixels are then two
+ * channels each, the fourth vector of a block standing in for the empty
+ * byte.  Other layouts widen each channel to 32-bit lanes and shift it. */
 static void put_average_32(uintptr_t row, int x, int count)
 {
    uint32_t *out = (uint32_t *)row + x;
-   int rs = _rgb_r_shift_32, gs = _rgb_g_shift_32, bs = _rgb_b_shift_32;
+   PACKING packing = {{_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32}, {0, 0, 0}};
+   int rs = packing.shift[0], gs = packing.shift[1], bs = packing.shift[2], at[4];
    int i = 0;
-   for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 3) {
-      WORDS first = widen(c[0], INTERLEAVE_FIRST) << rs | widen(c[1], INTERLEAVE_FIRST) << gs |
-                    widen(c[2], INTERLEAVE_FIRST) << bs;
-      WORDS second = widen(c[0], INTERLEAVE_SECOND) << rs |
-                     widen(c[1], INTERLEAVE_SECOND) << gs | widen(c[2], INTERLEAVE_SECOND) << bs;
-      memcpy(out + i, &first, sizeof(first));
-      memcpy(out + i + 4, &second, sizeof(second));
+   if (channel_bytes(packing.shift, at)) {
+      for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 4) {
+         LANES low = c[at[0]] | c[at[1]] << 8, high = c[at[2]] | c[at[3]] << 8;
+         WORDS first = (WORDS)__builtin_shuffle(low, high, INTERLEAVE_FIRST);
+         WORDS second = (WORDS)__builtin_shuffle(low, high, INTERLEAVE_SECOND);
+         memcpy(out + i, &first, sizeof(first));
+         memcpy(out + i + 4, &second, sizeof(second));
+      }
    }
-   PACKING packing = {{rs, gs, bs}, {0, 0, 0}};
+   else {
+      for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 4) {
+         WORDS first = widen(c[0], INTERLEAVE_FIRST) << rs | widen(c[1], INTERLEAVE_FIRST) << gs |
+                       widen(c[2], INTERLEAVE_FIRST) << bs;
+         WORDS second = widen(c[0], INTERLEAVE_SECOND) << rs |
+                        widen(c[1], INTERLEAVE_SECOND) << gs |
+                        widen(c[2], INTERLEAVE_SECOND) << bs;
+         memcpy(out + i, &first, sizeof(first));
+         memcpy(out + i + 4, &second, sizeof(second));
+      }
+   }
    for (; i < count; i++)
       out[i] = pack_channels(i, packing);
 }
@@ -618,12 +650,12 @@ static size_t lay_out_scratch(uint8_t *block, int width, int count)
    boxes.pair_word = (const uint32_t *)carve(block, &used, 8 * blocks * sizeof(uint32_t));
    boxes.pair_weight = (const LANES *)carve(block, &used, 8 * blocks * sizeof(LANES));
    for (int k = 0; k < 2; k++) {
-      rows.slot[k] = carve(block, &used, 24 * blocks * sizeof(uint32_t));
+      rows.slot[k] = carve(block, &used, 32 * blocks * sizeof(uint32_t));
       rows.y[k] = INT_MIN;
    }
    rows.decoded = (uint32_t *)carve(block, &used, 2 * ((size_t)count + 1) * sizeof(uint32_t));
-   rows.sums = (uint32_t *)carve(block, &used, 24 * blocks * sizeof(uint32_t));
-   box_colors = (LANES *)carve(block, &used, 3 * blocks * sizeof(LANES));
+   rows.sums = (uint32_t *)carve(block, &used, 32 * blocks * sizeof(uint32_t));
+   box_colors = (LANES *)carve(block, &used, 4 * blocks * sizeof(LANES));
    return used;
 }
 
