@@ -48,6 +48,12 @@ static const LANES INTERLEAVE_PAIRS_FIRST = {0, 1, 8, 9, 2, 3, 10, 11};
 static const LANES INTERLEAVE_PAIRS_SECOND = {4, 5, 12, 13, 6, 7, 14, 15};
 static const LANES NO_LANES = {0, 0, 0, 0, 0, 0, 0, 0};
 
+/* Four 16-bit lanes, the first or second half of v, as 32-bit lanes. */
+static inline WORDS widen(LANES v, const LANES half)
+{
+   return (WORDS)__builtin_shuffle(v, NO_LANES, half);
+}
+
 /* One axis's stepping state: box start in 1/256 source pixel, advanced per
  * destination pixel by an error term so that start(i) is SX + i * SW / n
  * rounded to the nearest 1/256, halves up. */
@@ -132,7 +138,7 @@ static struct {
    uint32_t *decoded;
    int y[2];
    void *slot[2];
-   uint32_t *sums;
+   WORDS *sums;
 } rows;
 
 static void update_offsets_24(void)
@@ -310,39 +316,11 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
    }
 }
 
-/* The position of channel k of destination column x (counted from x0) in
- * box_colors and in the sums laid out like it. */
-static inline int channel_lane(int x, int k)
-{
-   return 32 * (x >> 3) + 8 * k + (x & 7);
-}
-
-/* First pass, any boxes: the weighted sum over each box's columns, at most
- * xstep x 255 < 2^24 a channel. */
-static void sum_columns(const uint32_t *decoded, uint32_t *__restrict sums)
-{
-   for (int x = 0; x < boxes.width; x++) {
-      const COLUMN_BOX *box = &boxes.columns[x];
-      const uint32_t *first = decoded + 2 * box->first, *last = decoded + 2 * box->last;
-      /* Red and green may share a word here: a box has at most 255 columns
-       * between its first and last. */
-      uint32_t middle_rg = 0, middle_b = 0;
-      for (const uint32_t *p = first + 2; p < last; p += 2) {
-         middle_rg += p[0];
-         middle_b += p[1];
-      }
-      uint32_t wa = box->w_first, wb = box->w_last;
-      uint32_t *out = sums + channel_lane(x, 0);
-      out[0] = wa * (first[0] & 0xffff) + 256 * (middle_rg & 0xffff) + wb * (last[0] & 0xffff);
-      out[8] = wa * (first[0] >> 16) + 256 * (middle_rg >> 16) + wb * (last[0] >> 16);
-      out[16] = wa * first[1] + 256 * middle_b + wb * last[1];
-   }
-}
-
-/* The first-pass result of source row y, from the two-row cache or made
- * there; keep is a slot that must not be evicted.  Rows are asked for top to
+/* The source row y made ready for the samplers, from the two-row cache or
+ * made there: for one-pixel boxes blended across the columns, else decoded;
+ * keep is a slot that must not be evicted.  Rows are asked for top to
  * bottom, so the upper cached row is the one done with. */
-static void *first_pass_row(BITMAP *source, int y, ROW_DECODER decode, const void *keep)
+static const void *source_row(BITMAP *source, int y, ROW_DECODER decode, const void *keep)
 {
    for (int k = 0; k < 2; k++)
       if (rows.y[k] == y)
@@ -350,13 +328,13 @@ static void *first_pass_row(BITMAP *source, int y, ROW_DECODER decode, const voi
    int k = rows.y[0] < rows.y[1] ? 0 : 1;
    if (rows.slot[k] == keep)
       k = 1 - k;
-   decode(source->line[y], boxes.first, boxes.count, rows.decoded);
    if (boxes.one_pixel) {
+      decode(source->line[y], boxes.first, boxes.count, rows.decoded);
       LANES *high = (LANES *)rows.slot[k];
       blend_columns(rows.decoded, high, high + 3 * boxes.blocks);
    }
    else {
-      sum_columns(rows.decoded, (uint32_t *)rows.slot[k]);
+      decode(source->line[y], boxes.first, boxes.count, (uint32_t *)rows.slot[k]);
    }
    rows.y[k] = y;
    return rows.slot[k];
@@ -387,48 +365,79 @@ static void blend_rows(const LANES *__restrict high0, const LANES *__restrict lo
    }
 }
 
-/* Second pass, any boxes: row ya weighs 256 - ga, the rows between 256,
- * row yb weighs gb and is read only when gb is not 0; the sum, at most
- * area x 255 < 2^32, is divided by the area. */
-static void sum_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
+/* One-pixel boxes: the rows ya (weight 256 - gb) and ya + 1 (weight gb, read
+ * only when gb is not 0), each blended across the columns once. */
+static void blend_box_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
-   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255, n = 32 * boxes.blocks;
-   uint32_t *__restrict sums = rows.sums;
-   const uint32_t *row = (const uint32_t *)first_pass_row(source, ya, decode, NULL);
-   uint32_t wa = 256 - (ys & 255);
-   for (int i = 0; i < n; i++)
-      sums[i] = wa * row[i];
-   for (int y = ya + 1; y < yb; y++) {
-      row = (const uint32_t *)first_pass_row(source, y, decode, NULL);
-      for (int i = 0; i < n; i++)
-         sums[i] += 256 * row[i];
+   int ya = ys >> 8, gb = ye & 255, n = 3 * boxes.blocks;
+   const LANES *top = (const LANES *)source_row(source, ya, decode, NULL);
+   /* Without a second row, the first stands in for it with weight 0. */
+   const LANES *bottom = top;
+   if (gb)
+      bottom = (const LANES *)source_row(source, ya + 1, decode, top);
+   blend_rows(top, top + n, bottom, bottom + n, (uint16_t)(256 - gb), (uint16_t)gb, box_colors,
+              boxes.blocks);
+}
+
+/* Any boxes, first pass: adds weight x each channel of a decoded row to the
+ * sums of its source columns, red, green, blue and 0 a column.  Two columns
+ * at a time: a weight of at most 256 times a channel fits 16 bits. */
+static void add_row(WORDS *__restrict sums, const uint32_t *__restrict decoded, int count,
+                    uint16_t weight)
+{
+   for (int c = 0; c < count; c += 2, sums += 2, decoded += 4) {
+      LANES pair;
+      memcpy(&pair, decoded, sizeof(pair));
+      pair *= weight;
+      sums[0] += widen(pair, INTERLEAVE_FIRST);
+      sums[1] += widen(pair, INTERLEAVE_SECOND);
    }
-   if (gb) {
-      row = (const uint32_t *)first_pass_row(source, yb, decode, NULL);
-      for (int i = 0; i < n; i++)
-         sums[i] += gb * row[i];
+}
+
+/* Any boxes, second pass: each box's columns weighed (first by w_first,
+ * those between by 256, last by w_last), the sum, at most area x 255 < 2^32,
+ * divided by the area. */
+static void average_columns(const WORDS *sums)
+{
+   for (int x = 0; x < boxes.width; x++) {
+      const COLUMN_BOX *box = &boxes.columns[x];
+      const WORDS *first = sums + box->first, *last = sums + box->last;
+      WORDS middle = {0, 0, 0, 0};
+      for (const WORDS *p = first + 1; p < last; p++)
+         middle += *p;
+      WORDS sum = box->w_first * *first + (middle << 8) + box->w_last * *last;
+      LANES *out = box_colors + 4 * (x >> 3);
+      for (int k = 0; k < 3; k++)
+         out[k][x & 7] = (uint16_t)divide(sum[k], &boxes.divisor);
    }
-   for (int i = 0; i < n; i++)
-      box_colors[i >> 3][i & 7] = (uint16_t)divide(sums[i], &boxes.divisor);
+}
+
+/* Any boxes: row ya weighs 256 - ga, the rows between 256, row yb weighs gb
+ * and is read only when gb is not 0.  The rows are summed down each source
+ * column first, so that a shrinking axis is reduced before the columns are
+ * weighed. */
+static void sum_box_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
+{
+   int ya = ys >> 8, yb = ye >> 8, gb = ye & 255, count = boxes.count;
+   memset(rows.sums, 0, (size_t)count * sizeof(WORDS));
+   add_row(rows.sums, (const uint32_t *)source_row(source, ya, decode, NULL), count,
+           (uint16_t)(256 - (ys & 255)));
+   for (int y = ya + 1; y < yb; y++)
+      add_row(rows.sums, (const uint32_t *)source_row(source, y, decode, NULL), count, 256);
+   if (gb)
+      add_row(rows.sums, (const uint32_t *)source_row(source, yb, decode, NULL), count,
+              (uint16_t)gb);
+   average_columns(rows.sums);
 }
 
 /* Averages the boxes of one destination row, vertically ys <= y < ye in
  * 1/256 source pixel, into box_colors. */
 static void average_row(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
-   if (boxes.one_pixel) {
-      int ya = ys >> 8, gb = ye & 255, n = 3 * boxes.blocks;
-      const LANES *top = (const LANES *)first_pass_row(source, ya, decode, NULL);
-      /* Without a second row, the first stands in for it with weight 0. */
-      const LANES *bottom = top;
-      if (gb)
-         bottom = (const LANES *)first_pass_row(source, ya + 1, decode, top);
-      blend_rows(top, top + n, bottom, bottom + n, (uint16_t)(256 - gb), (uint16_t)gb,
-                 box_colors, boxes.blocks);
-   }
-   else {
-      sum_rows(source, ys, ye, decode);
-   }
+   if (boxes.one_pixel)
+      blend_box_rows(source, ys, ye, decode);
+   else
+      sum_box_rows(source, ys, ye, decode);
 }
 
 /* The samplers: each averages the boxes of one destination row, the source
@@ -516,13 +525,6 @@ static void put_average_24(uintptr_t row, int x, int count)
    for (int i = 0; i < count; i++, out += 3)
       for (int k = 0; k < 3; k++)
          out[offsets_24[k]] = (uint8_t)box_channel(i, k);
-}
-
-/* Four of a block's eight channel values, the first or second half, as
- * 32-bit lanes. */
-static inline WORDS widen(LANES channel, const LANES half)
-{
-   return (WORDS)__builtin_shuffle(channel, NO_LANES, half);
 }
 
 /* For a 32-bit layout whose channels fill three different whole bytes, the
@@ -649,12 +651,15 @@ static size_t lay_out_scratch(uint8_t *block, int width, int count)
    boxes.columns = (const COLUMN_BOX *)carve(block, &used, width * sizeof(COLUMN_BOX));
    boxes.pair_word = (const uint32_t *)carve(block, &used, 8 * blocks * sizeof(uint32_t));
    boxes.pair_weight = (const LANES *)carve(block, &used, 8 * blocks * sizeof(LANES));
+   /* A slot holds a decoded row or the high and low bytes of a blended one. */
+   size_t decoded_size = 2 * ((size_t)count + 1) * sizeof(uint32_t);
+   size_t blended_size = 6 * blocks * sizeof(LANES);
    for (int k = 0; k < 2; k++) {
-      rows.slot[k] = carve(block, &used, 32 * blocks * sizeof(uint32_t));
+      rows.slot[k] = carve(block, &used, MAX(decoded_size, blended_size));
       rows.y[k] = INT_MIN;
    }
-   rows.decoded = (uint32_t *)carve(block, &used, 2 * ((size_t)count + 1) * sizeof(uint32_t));
-   rows.sums = (uint32_t *)carve(block, &used, 32 * blocks * sizeof(uint32_t));
+   rows.decoded = (uint32_t *)carve(block, &used, decoded_size);
+   rows.sums = (WORDS *)carve(block, &used, ((size_t)count + 2) * sizeof(WORDS));
    box_colors = (LANES *)carve(block, &used, 4 * blocks * sizeof(LANES));
    return used;
 }
