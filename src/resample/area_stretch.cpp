@@ -317,17 +317,15 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
 }
 
 /* The source row y made ready for the samplers, from the two-row cache or
- * made there: for one-pixel boxes blended across the columns, else decoded;
- * keep is a slot that must not be evicted.  Rows are asked for top to
- * bottom, so the upper cached row is the one done with. */
-static const void *source_row(BITMAP *source, int y, ROW_DECODER decode, const void *keep)
+ * made there: for one-pixel boxes blended across the columns, else decoded.
+ * Rows are asked for top to bottom, so the upper cached row is done with:
+ * it is never the other row of a one-pixel box's pair. */
+static const void *source_row(BITMAP *source, int y, ROW_DECODER decode)
 {
    for (int k = 0; k < 2; k++)
       if (rows.y[k] == y)
          return rows.slot[k];
    int k = rows.y[0] < rows.y[1] ? 0 : 1;
-   if (rows.slot[k] == keep)
-      k = 1 - k;
    if (boxes.one_pixel) {
       decode(source->line[y], boxes.first, boxes.count, rows.decoded);
       LANES *high = (LANES *)rows.slot[k];
@@ -370,11 +368,11 @@ static void blend_rows(const LANES *__restrict high0, const LANES *__restrict lo
 static void blend_box_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
    int ya = ys >> 8, gb = ye & 255, n = 3 * boxes.blocks;
-   const LANES *top = (const LANES *)source_row(source, ya, decode, NULL);
+   const LANES *top = (const LANES *)source_row(source, ya, decode);
    /* Without a second row, the first stands in for it with weight 0. */
    const LANES *bottom = top;
    if (gb)
-      bottom = (const LANES *)source_row(source, ya + 1, decode, top);
+      bottom = (const LANES *)source_row(source, ya + 1, decode);
    blend_rows(top, top + n, bottom, bottom + n, (uint16_t)(256 - gb), (uint16_t)gb, box_colors,
               boxes.blocks);
 }
@@ -420,12 +418,12 @@ static void sum_box_rows(BITMAP *source, int ys, int ye, ROW_DECODER decode)
 {
    int ya = ys >> 8, yb = ye >> 8, gb = ye & 255, count = boxes.count;
    memset(rows.sums, 0, (size_t)count * sizeof(WORDS));
-   add_row(rows.sums, (const uint32_t *)source_row(source, ya, decode, NULL), count,
+   add_row(rows.sums, (const uint32_t *)source_row(source, ya, decode), count,
            (uint16_t)(256 - (ys & 255)));
    for (int y = ya + 1; y < yb; y++)
-      add_row(rows.sums, (const uint32_t *)source_row(source, y, decode, NULL), count, 256);
+      add_row(rows.sums, (const uint32_t *)source_row(source, y, decode), count, 256);
    if (gb)
-      add_row(rows.sums, (const uint32_t *)source_row(source, yb, decode, NULL), count,
+      add_row(rows.sums, (const uint32_t *)source_row(source, yb, decode), count,
               (uint16_t)gb);
    average_columns(rows.sums);
 }

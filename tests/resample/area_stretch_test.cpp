@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -233,18 +235,59 @@ TEST(AreaStretchBlit, WorkedBoxesMatchHandWeights)
    }
 }
 
-/* One random stretch, compared with the reference on a copy of dest.  Sizes
- * are mostly small and mixed; one case in four is a strong reduction that
- * meets the area limit.  Rectangles sometimes end at the bitmap's last row
- * and column, so that a read past the rectangle would leave the bitmap. */
-static void check_random_stretch(int sdepth, int ddepth, std::mt19937 *rng)
+/* How a random stretch changes one axis.  GROW keeps or enlarges it, so
+ * that its boxes are one source pixel long; STRONG reduces it enough to meet
+ * the area limit when the other axis does too. */
+enum AXIS_CHANGE { GROW, SHRINK, STRONG };
+
+struct SHAPE {
+   const char *name;
+   AXIS_CHANGE x, y;
+};
+
+/* Every box one source pixel wide and high, every kind of shrinking box, and
+ * the mixtures: the stretch takes different paths for the first and the
+ * others. */
+static const SHAPE SHAPES[] = {
+   {"both axes grow", GROW, GROW},       {"both axes shrink", SHRINK, SHRINK},
+   {"only the height shrinks", GROW, SHRINK}, {"only the width shrinks", SHRINK, GROW},
+   {"strong reduction", STRONG, STRONG},
+};
+
+/* Source and destination sizes along one axis; destinations reach past 16
+ * pixels, so that whole blocks of eight and a rest are written. */
+static void random_axis(AXIS_CHANGE change, int strong_size, std::mt19937 *rng, int *source,
+                        int *dest)
 {
    auto pick = [rng](int lo, int hi) {
       return std::uniform_int_distribution<int>(lo, hi)(*rng);
    };
-   bool strong = pick(0, 3) == 0;
-   int sw = strong ? pick(40, 300) : pick(1, 24), sh = strong ? pick(40, 150) : pick(1, 24);
-   int dw = strong ? pick(1, 12) : pick(1, 24), dh = strong ? pick(1, 12) : pick(1, 24);
+   if (change == GROW) {
+      *source = pick(1, 24);
+      *dest = pick(*source, 40);
+   }
+   else if (change == SHRINK) {
+      *source = pick(2, 40);
+      *dest = pick(1, *source - 1);
+   }
+   else {
+      *source = pick(40, strong_size);
+      *dest = pick(1, 12);
+   }
+}
+
+/* One random stretch of the given shape, compared with the reference on a
+ * copy of dest.  Rectangles sometimes end at the bitmap's last row and
+ * column, so that a read past the rectangle would leave the bitmap. */
+static void check_random_stretch(int sdepth, int ddepth, const SHAPE &shape,
+                                 std::mt19937 *rng)
+{
+   auto pick = [rng](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(*rng);
+   };
+   int sw, sh, dw, dh;
+   random_axis(shape.x, 300, rng, &sw, &dw);
+   random_axis(shape.y, 150, rng, &sh, &dh);
    int sx = pick(0, 3), sy = pick(0, 3), dx = pick(0, 3), dy = pick(0, 3);
    BITMAP *source = random_bitmap(sdepth, sx + sw + pick(0, 1) * 2, sy + sh + pick(0, 1), rng);
    BITMAP *dest = random_bitmap(ddepth, dx + dw + pick(0, 2), dy + dh + pick(0, 2), rng);
@@ -254,22 +297,23 @@ static void check_random_stretch(int sdepth, int ddepth, std::mt19937 *rng)
    reference_stretch(source, expected, sx, sy, sw, sh, dx, dy, dw, dh);
    area_stretch_blit(source, dest, sx, sy, sw, sh, dx, dy, dw, dh);
    EXPECT_EQ(first_differing_row(dest, expected), -1)
-      << sdepth << " to " << ddepth << ": (" << sx << "," << sy << " " << sw << "x" << sh
-      << ") onto (" << dx << "," << dy << " " << dw << "x" << dh << ")";
+      << shape.name << ", " << sdepth << " to " << ddepth << ": (" << sx << "," << sy << " "
+      << sw << "x" << sh << ") onto (" << dx << "," << dy << " " << dw << "x" << dh << ")";
    destroy_bitmap(source);
    destroy_bitmap(dest);
    destroy_bitmap(expected);
 }
 
-TEST(AreaStretchBlit, MatchesReferenceForEveryDepthPair)
+TEST(AreaStretchBlit, MatchesReferenceForEveryDepthPairAndShape)
 {
    start_allegro();
    std::mt19937 rng(15);
    set_random_palette(&rng);
    for (int sdepth : DEPTHS)
       for (int ddepth : DEPTHS)
-         for (int i = 0; i < 24; i++)
-            check_random_stretch(sdepth, ddepth, &rng);
+         for (const SHAPE &shape : SHAPES)
+            for (int i = 0; i < 5; i++)
+               check_random_stretch(sdepth, ddepth, shape, &rng);
 }
 
 /* Allegro's colour layout: the red, green and blue shifts of depths 15, 16,
@@ -301,34 +345,84 @@ static void set_layout(const LAYOUT layout)
          *layout_variable(d, c) = layout[d][c];
 }
 
-TEST(AreaStretchBlit, FollowsTheColourLayoutAndPaletteOfEachCall)
+/* Allegro's tables that spread 5- and 6-bit fields over 0..255. */
+struct SCALES {
+   int scale_5[32], scale_6[64];
+};
+
+static void get_scales(SCALES *scales)
+{
+   memcpy(scales->scale_5, _rgb_scale_5, sizeof(scales->scale_5));
+   memcpy(scales->scale_6, _rgb_scale_6, sizeof(scales->scale_6));
+}
+
+static void set_scales(const SCALES *scales)
+{
+   memcpy(_rgb_scale_5, scales->scale_5, sizeof(scales->scale_5));
+   memcpy(_rgb_scale_6, scales->scale_6, sizeof(scales->scale_6));
+}
+
+TEST(AreaStretchBlit, FollowsTheColourLayoutScalesAndPaletteOfEachCall)
 {
    start_allegro();
-   LAYOUT usual, other;
-   get_layout(usual);
+   struct STATE_CASE {
+      const char *name;
+      LAYOUT layout;
+      SCALES scales;
+   } cases[5];
+   STATE_CASE &usual = cases[0], &rotated = cases[1], &odd_32 = cases[2];
+   STATE_CASE &rounded_5 = cases[3], &rounded_6 = cases[4];
+   usual.name = "Allegro's layout and scales";
+   get_layout(usual.layout);
+   get_scales(&usual.scales);
    /* Every field moves: 15, 24 and 32 bits rotate red, green and blue, 16 bits
     * (whose green is wider) swaps red and blue; so 15 and 16 bits differ in
     * green too. */
+   rotated = usual;
+   rotated.name = "fields moved";
    for (int d = 0; d < 4; d++)
       for (int c = 0; c < 3; c++)
-         other[d][c] = d == 1 ? usual[d][2 - c] : usual[d][(c + 1) % 3];
+         rotated.layout[d][c] = d == 1 ? usual.layout[d][2 - c] : usual.layout[d][(c + 1) % 3];
+   /* 32-bit channels that do not sit on byte boundaries, one of them reaching
+    * into the top byte. */
+   odd_32 = usual;
+   odd_32.name = "32-bit fields off byte boundaries";
+   const int odd_shifts[3] = {21, 1, 11};
+   memcpy(odd_32.layout[3], odd_shifts, sizeof(odd_shifts));
+   /* A scale rounded down from v x 255 / 31 or v x 255 / 63, no longer
+    * repeated bits, one table at a time; the 32-bit green in the top byte. */
+   rounded_5 = rotated;
+   rounded_5.name = "fields moved, other 5-bit scale";
+   const int top_green_shifts[3] = {16, 24, 0};
+   memcpy(rounded_5.layout[3], top_green_shifts, sizeof(top_green_shifts));
+   for (int v = 0; v < 32; v++)
+      rounded_5.scales.scale_5[v] = v * 255 / 31;
+   rounded_6 = rounded_5;
+   rounded_6.name = "fields moved, other 6-bit scale";
+   rounded_6.scales = usual.scales;
+   for (int v = 0; v < 64; v++)
+      rounded_6.scales.scale_6[v] = v * 255 / 63;
    PALETTE saved_palette;
    get_palette(saved_palette);
    std::mt19937 rng(16);
-   /* Every depth pair under both layouts and two palettes, each call right
-    * after one made under the other layout, so that anything kept from an
+   /* Every depth pair and shape under each state and a new palette, each call
+    * right after one made under another state, so that anything kept from an
     * earlier call shows. */
    for (int sdepth : DEPTHS) {
       for (int ddepth : DEPTHS) {
-         SCOPED_TRACE(std::to_string(sdepth) + " to " + std::to_string(ddepth));
-         for (const int(*layout)[3] : {usual, other}) {
-            set_layout(layout);
-            set_random_palette(&rng);
-            check_random_stretch(sdepth, ddepth, &rng);
+         for (const SHAPE &shape : SHAPES) {
+            for (const STATE_CASE &c : cases) {
+               SCOPED_TRACE(c.name);
+               set_layout(c.layout);
+               set_scales(&c.scales);
+               set_random_palette(&rng);
+               check_random_stretch(sdepth, ddepth, shape, &rng);
+            }
          }
       }
    }
-   set_layout(usual);
+   set_layout(usual.layout);
+   set_scales(&usual.scales);
    set_palette(saved_palette);
 }
 
