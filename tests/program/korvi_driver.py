@@ -19,6 +19,7 @@ import unittest
 KORVI = os.environ.get("KORVI_BIN", "korvi")
 GRID_TOOL = os.environ.get("KORVI_GRID_BIN", "korvi-grid")
 IMPORT = "/usr/bin/import"  # ImageMagick's, whatever stands earlier on PATH
+GL_PROBE = os.environ.get("KORVI_GL_PROBE")  # gl_probe.c, built beside the tests
 
 GRID_COLS = 360
 GRID_ROWS = 180
@@ -99,6 +100,29 @@ class Picture:
         return tuple(s / n for s in sums)
 
 
+def lit_disc(picture):
+    """Centre (x, y) and radius of the globe: the extent of its lit pixels,
+    away from the pointer, which tests keep in the top-left corner."""
+    xs, ys = [], []
+    for y in range(0, picture.height, 2):
+        for x in range(0, picture.width, 2):
+            if (x > 24 or y > 24) and sum(picture.pixel(x, y)) > 40:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return ((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
+            (max(xs) - min(xs) + max(ys) - min(ys)) / 4)
+
+
+def sample(picture, disc, fx, fy, size=3):
+    """Mean colour of a patch at (fx, fy) radii from the disc's centre
+    (fy upward)."""
+    cx, cy, r = disc
+    x, y = int(cx + fx * r), int(cy - fy * r)
+    return picture.mean(x - size, y - size, x + size + 1, y + size + 1)
+
+
 class Folder:
     """A working folder for one run: grid files, korvi.ini, the stub."""
 
@@ -130,6 +154,22 @@ class Folder:
         for name, grid in (("topo.dat", topo), ("inertia.dat", inertia or topo),
                            ("albedo.dat", albedo or topo)):
             self.write(name, grid if isinstance(grid, bytes) else grid_bytes(grid))
+
+    def gate(self, name):
+        """Turns the grid file NAME into a named pipe that korvi's loader
+        blocks on until open_gate() writes the file's bytes into it: the
+        window is then open and the keyboard installed, but no frame has
+        run."""
+        path = os.path.join(self.path, name)
+        with open(path, "rb") as f:
+            self.gated = (path, f.read())
+        os.unlink(path)
+        os.mkfifo(path)
+
+    def open_gate(self):
+        path, data = self.gated
+        with open(path, "wb") as pipe:
+            pipe.write(data)
 
     def write_default_planet(self):
         subprocess.run([GRID_TOOL, "synth", self.path], check=True,
@@ -168,11 +208,19 @@ class Korvi:
         self.proc = None
         self.window = None
 
-    def start(self, hold_keys=()):
-        """Starts korvi; with hold_keys, those keys are down before it
-        starts.  Returns once its window is visible (or it has ended)."""
-        for k in hold_keys:
-            self.xdo("keydown", k)
+    def use_gl_probe(self, settings):
+        """Preloads gl_probe into korvi with SETTINGS (its KORVI_* names)."""
+        self.env["LD_PRELOAD"] = " ".join(filter(None, [GL_PROBE, self.env.get("LD_PRELOAD")]))
+        # In a sanitizer build the probe loads before the sanitizer's
+        # runtime, which it does not disturb (it allocates nothing).
+        self.env["ASAN_OPTIONS"] = ":".join(
+            filter(None, [self.env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        self.env.update(settings)
+
+    def start(self, first_frame=True):
+        """Starts korvi.  Returns once its window is visible and, unless
+        FIRST_FRAME is false, something is drawn in it (or once it has
+        ended)."""
         self.proc = subprocess.Popen([KORVI], cwd=self.folder.path, env=self.env,
                                      stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
@@ -183,7 +231,8 @@ class Korvi:
             if found:
                 self.window = found[0]
                 self.point_inside()
-                self.wait_for_first_frame(deadline)
+                if first_frame:
+                    self.wait_for_first_frame(deadline)
                 return self
             time.sleep(0.05)
         return self
@@ -312,7 +361,11 @@ class KorviTestCase(unittest.TestCase):
                 run.proc.wait()
         self.folder.remove()
 
-    def korvi(self, hold_keys=()):
+    def korvi(self, probe=None, first_frame=True):
+        """Starts korvi in the test's folder; PROBE preloads gl_probe with
+        those settings."""
         run = Korvi(self.x, self.folder)
+        if probe is not None:
+            run.use_gl_probe(probe)
         self.runs.append(run)
-        return run.start(hold_keys)
+        return run.start(first_frame)

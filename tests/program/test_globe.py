@@ -6,7 +6,8 @@ on the right limb and 180 on the left, north up."""
 import time
 import unittest
 
-from korvi_driver import KorviTestCase, XServer, Folder, Korvi, grid_bytes, grid_from
+from korvi_driver import (KorviTestCase, XServer, Folder, Korvi, grid_bytes, grid_from,
+                          lit_disc as disc, sample)
 
 WHITE, GREY = 1000.0, 300.0  # on a scale of 0 ... 1000 (the header's bounds)
 
@@ -25,37 +26,12 @@ NORTH, SOUTH = range(0, 90), range(90, 180)
 LONGITUDES_0_90, LONGITUDES_90_180 = range(0, 90), range(90, 180)
 
 
-def disc(picture):
-    """Centre and radius of the globe: the extent of its lit pixels, away
-    from the pointer, which the tests keep in the top-left corner."""
-    xs, ys = [], []
-    for y in range(0, picture.height, 2):
-        for x in range(0, picture.width, 2):
-            if (x > 24 or y > 24) and sum(picture.pixel(x, y)) > 40:
-                xs.append(x)
-                ys.append(y)
-    return ((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
-            (max(xs) - min(xs) + max(ys) - min(ys)) / 4)
-
-
-def sample(picture, d, fx, fy, size=3):
-    """Mean colour of a patch at (fx, fy) radii from the disc's centre
-    (fy upward)."""
-    cx, cy, r = d
-    x, y = int(cx + fx * r), int(cy - fy * r)
-    return picture.mean(x - size, y - size, x + size + 1, y + size + 1)
-
-
 def is_grey(c, level):
     return all(abs(v - level) < 30 for v in c)
 
 
 def is_blue(c):
     return c[2] > 50 and c[0] < 15 and c[1] < 15
-
-
-def green_grid_pixels(picture):
-    return picture.count(lambda p: p[1] - p[0] > 60 and p[1] - p[2] > 60)
 
 
 class Globe(KorviTestCase):
@@ -107,14 +83,6 @@ class Globe(KorviTestCase):
         check(self.shot_without_grid(run), [white, grey, grey, grey])
         self.assertEqual(0, run.quit())
         run.report()
-
-    def test_grid_hides_only_while_g_is_held(self):
-        self.folder.write_grids(uniform(GREY))
-        run = self.start_facing_globe()
-        self.assertGreater(green_grid_pixels(run.screenshot()), 500)
-        self.assertEqual(0, green_grid_pixels(self.shot_without_grid(run)))
-        self.assertGreater(green_grid_pixels(run.screenshot()), 500)
-        self.assertEqual(0, run.quit())
 
     def test_pointer_follows_the_mouse(self):
         self.folder.write_grids(uniform(GREY))

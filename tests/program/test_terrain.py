@@ -14,10 +14,8 @@ import os
 import time
 import unittest
 
-from korvi_driver import Korvi, KorviTestCase, grid_from
+from korvi_driver import GL_PROBE, KorviTestCase, grid_from
 
-# A library that counts korvi's page flips (built beside the tests).
-FLIP_COUNTER = os.environ.get("KORVI_FLIP_COUNTER")
 
 # Regions of the 640 x 480 picture.
 GROUND = (0, 330, 640, 480)   # well below the horizon of the farthest cells
@@ -107,20 +105,12 @@ class TerrainView(KorviTestCase):
         self.assertEqual(0, run.quit())
         run.report()
 
-    @unittest.skipUnless(FLIP_COUNTER, "KORVI_FLIP_COUNTER names no flip counter")
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
     def test_report_counts_every_frame_flipped(self):
         """Every frame of either view flips the page once and counts once, so
         the report's frames equal the flips, most of them terrain frames."""
         count_file = os.path.join(self.folder.path, "flips")
-        run = Korvi(self.x, self.folder)
-        run.env["LD_PRELOAD"] = " ".join(filter(None, [FLIP_COUNTER, os.environ.get("LD_PRELOAD")]))
-        run.env["KORVI_FLIP_COUNT"] = count_file
-        # In a sanitizer build the counter is loaded before the sanitizer's
-        # runtime, which it does not disturb (it allocates nothing).
-        run.env["ASAN_OPTIONS"] = ":".join(
-            filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-        self.runs.append(run)
-        run.start()
+        run = self.korvi(probe={"KORVI_FLIP_COUNT": count_file})
         self.assertIsNotNone(run.window, "no window appeared")
         run.hold("Home")
         time.sleep(1.5)
