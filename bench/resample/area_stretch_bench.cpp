@@ -4,7 +4,10 @@
  *
  * Allegro's stretch_blit copies the nearest pixel and is the floor for any
  * resize; pixman's bilinear scaling of a8r8g8b8 images is the fastest
- * blending resampler at hand.  Compare times within one run only.
+ * blending resampler at hand.  Compare times within one run only; on a
+ * shared machine run with --benchmark_repetitions=9
+ * --benchmark_enable_random_interleaving=true, so that a change of load
+ * falls on all of them alike.
  */
 #include "resample.h"
 

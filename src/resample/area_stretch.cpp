@@ -5,23 +5,23 @@
  * source and the one that writes the destination are chosen once per call by
  * colour depth, and each handles a whole destination row: the sampler
  * averages all the boxes of the row into box_colors, the writer packs and
- * stores them.
+ * stores them.  Where the boxes lie along a row, and their column weights,
+ * comes from a table made once per call.
  *
  * Design decision: a box's weight is a column weight times a row weight, so
- * a row of boxes is averaged in two passes.  The first weighs one source row
- * across the columns of every box (positions and weights from a table made
- * once per call); it runs once per source row, since its result is kept for
- * the next destination row, which mostly shares its first row with the last
- * row of this one.  The second weighs the first-pass rows that a destination
- * row's boxes cover.  Integer sums do not depend on their order, so the
- * result is exactly each box's weighted mean.  When no axis shrinks, every
- * box is one source pixel wide and high, every sum fits 16 bits, and both
- * passes, the decoding and the packing work on eight 16-bit lanes at a time
- * through GCC's generic vector type (which GCC maps to the machine's vector
- * registers, or to plain code where there are none): that is what makes the
- * map's own stretch fast.  Channels are kept in blocks of eight destination
- * columns, eight reds, eight greens, eight blues, so that no lane is wasted
- * and a writer packs eight pixels with a few shifts.
+ * a row of boxes is averaged in two passes; integer sums do not depend on
+ * their order, so the result is still exactly each box's weighted mean.
+ * When no axis shrinks (the map's own stretch) every box is one source pixel
+ * wide and high: each source row is blended across the columns once and kept
+ * for the next destination row, and each destination row blends two such
+ * rows.  All those sums fit 16 bits, so the decoding, both passes and the
+ * packing work on eight 16-bit lanes at a time, written with GCC's generic
+ * vector types (which GCC maps to the machine's vector registers, or to
+ * plain code where there are none), and the channels go in blocks of eight
+ * destination columns, eight reds, eight greens, eight blues, so that no
+ * lane is wasted.  Boxes that shrink an axis are summed down each source
+ * column first, once per destination row, then across each box's columns,
+ * in 32 bits.
  */
 #include "resample.h"
 
@@ -96,9 +96,10 @@ typedef void (*BOX_SAMPLER)(BITMAP *source, int ys, int ye);
 typedef void (*AVERAGE_WRITER)(uintptr_t row, int x, int count);
 
 /* The box colours of the destination row sampled last, for the columns
- * x0..x1 - 1 of the call: for each block of eight columns, a vector of their
- * reds, one of their greens and one of their blues (0 to 255).  Written by
- * the samplers, read by the writer called straight after. */
+ * x0..x1 - 1 of the call: for each block of eight columns, four vectors, of
+ * their reds, greens and blues (0 to 255) and of zeros, which the 32-bit
+ * writer takes for an empty byte.  Written by the samplers, read by the
+ * writer called straight after. */
 static LANES *box_colors;
 
 /* Byte offsets of red, green and blue in a 24-bit pixel; written by
@@ -129,11 +130,12 @@ static struct {
 } boxes;
 
 /* The samplers' working rows, provided by area_stretch_blit per call, all
- * zeroed to start with: the decoded source row (the column after the
- * rectangle stays 0, so that a weight of 0 may read it), the first-pass
- * results of the source rows y[0] and y[1] in slot[0] and slot[1] (for
- * one-pixel boxes the high bytes of all blocks, then the low bytes; else
- * 32-bit sums in the order of box_colors) and the second pass's sums. */
+ * zeroed to start with.  slot[0] and slot[1] hold source rows y[0] and y[1]
+ * as source_row makes them: for one-pixel boxes blended across the columns
+ * (the high bytes of all blocks, then the low bytes), else decoded.  decoded
+ * is the row being blended; in a decoded row the column after the rectangle
+ * stays 0, so that a weight of 0 may read it.  sums are the column sums of
+ * the rows of a shrinking box. */
 static struct {
    uint32_t *decoded;
    int y[2];
@@ -601,6 +603,9 @@ static AVERAGE_WRITER choose_writer(int depth)
    }
 }
 
+/* Step of one axis in 1/256 source pixel and its stepping state, before any
+ * advance.  An enlarged axis steps over one pixel less so that the first and
+ * last destination pixels sample the first and last source pixels. */
 static uint32_t init_axis(int source_start, int source_size, int dest_size, STEP_STATE *state)
 {
    int32_t span = source_size * 256, n = dest_size;
@@ -746,5 +751,6 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
       }
       free(block);
    }
+   /* No pointer into the freed block stays behind. */
    lay_out_scratch(NULL, 0, 0);
 }
