@@ -200,6 +200,10 @@ TEST(AreaStretchBlit, WorkedBoxesMatchHandWeights)
        {{"first", 0, 0, {{0, 256}, {1, 170}}, {{0, 256}}, 426 * 256},
         {"second", 1, 0, {{1, 85}, {2, 256}, {3, 85}}, {{0, 256}}, 426 * 256},
         {"third", 2, 0, {{3, 171}, {4, 255}}, {{0, 256}}, 426 * 256}}},
+      /* Columns blend as in 2 onto 4, rows average in pairs (step 512). */
+      {"2x4 onto 4x2 grows the width and shrinks the height", 2, 4, 4, 2,
+       {{"second column, first row", 1, 0, {{0, 171}, {1, 85}}, whole_pixels(0, 2), 256 * 512},
+        {"third column, second row", 2, 1, {{0, 85}, {1, 171}}, whole_pixels(2, 2), 256 * 512}}},
       {"360x180 onto 1x1 is area limited", 360, 180, 1, 1,
        {{"only pixel", 0, 0, whole_pixels(0, 16), whole_pixels(0, 16), 4096 * 4096}}},
       /* Steps 4189 x 4189 are limited to 4096; box 1 starts at 4189. */
@@ -431,9 +435,13 @@ TEST(AreaStretchBlit, ClippedResultEqualsUnclippedInsideTheClipOnly)
    start_allegro();
    std::mt19937 rng(17);
    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-   for (int i = 0; i < 60; i++) {
+   /* Each shape at each depth, twice. */
+   for (int i = 0; i < 50; i++) {
       int depth = DEPTHS[i % 5];
-      int sw = pick(1, 30), sh = pick(1, 30), dw = pick(2, 30), dh = pick(2, 30);
+      const SHAPE &shape = SHAPES[i / 2 % 5];
+      int sw, sh, dw, dh;
+      random_axis(shape.x, 300, &rng, &sw, &dw);
+      random_axis(shape.y, 150, &rng, &sh, &dh);
       BITMAP *source = random_bitmap(depth, sw, sh, &rng);
       BITMAP *clipped = random_bitmap(depth, dw + 4, dh + 4, &rng);
       BITMAP *whole = clone_bitmap(clipped);
@@ -446,7 +454,8 @@ TEST(AreaStretchBlit, ClippedResultEqualsUnclippedInsideTheClipOnly)
       area_stretch_blit(source, clipped, 0, 0, sw, sh, 2, 2, dw, dh);
       blit(whole, expected, cl, ct, cl, ct, cr - cl + 1, cb - ct + 1);
       EXPECT_EQ(first_differing_row(clipped, expected), -1)
-         << "depth " << depth << ", " << sw << "x" << sh << " onto " << dw << "x" << dh
+         << shape.name << ", depth " << depth << ", " << sw << "x" << sh << " onto " << dw
+         << "x" << dh
          << ", clip " << cl << "," << ct << " to " << cr << "," << cb;
       destroy_bitmap(source);
       destroy_bitmap(clipped);
