@@ -35,6 +35,7 @@
  * pairs lanes 2i and 2i + 1 into word i only on a little-endian machine. */
 typedef uint16_t LANES __attribute__((vector_size(16)));
 typedef uint32_t WORDS __attribute__((vector_size(16)));
+typedef uint8_t BYTES __attribute__((vector_size(16)));
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes pair into words low first");
 
 /* Lane orders for __builtin_shuffle: the first or second halves of two
@@ -47,6 +48,11 @@ static const LANES INTERLEAVE_SECOND = {4, 12, 5, 13, 6, 14, 7, 15};
 static const LANES INTERLEAVE_PAIRS_FIRST = {0, 1, 8, 9, 2, 3, 10, 11};
 static const LANES INTERLEAVE_PAIRS_SECOND = {4, 5, 12, 13, 6, 7, 14, 15};
 static const LANES NO_LANES = {0, 0, 0, 0, 0, 0, 0, 0};
+static const BYTES NO_BYTES = {0};
+static const BYTES INTERLEAVE_FIRST_BYTES = {0, 16, 1, 17, 2, 18, 3, 19,
+                                             4, 20, 5, 21, 6, 22, 7, 23};
+static const BYTES INTERLEAVE_SECOND_BYTES = {8,  24, 9,  25, 10, 26, 11, 27,
+                                              12, 28, 13, 29, 14, 30, 15, 31};
 
 /* Four 16-bit lanes, the first or second half of v, as 32-bit lanes. */
 static inline WORDS widen(LANES v, const LANES half)
@@ -110,6 +116,20 @@ static int offsets_24[3];
  * so that the 15- and 16-bit decoders may compute them; set per call by
  * choose_sampler. */
 static bool scales_repeat_bits;
+
+/* The channel (0 red, 1 green, 2 blue) in each of the first three lanes of
+ * a decoded pixel, and whether the 32-bit decoder just widens a pixel's
+ * bytes: it may when the layout puts the three channels in the three low
+ * bytes, in any order, as Allegro's own layouts do.  Otherwise lanes are
+ * channels.  Set per call by choose_sampler. */
+static int channel_of_lane[3];
+static bool decode_bytes_32;
+
+/* The channel (0 red, 1 green, 2 blue, 3 none) in each byte of a 32-bit
+ * pixel, and whether the 32-bit writer may build pixels from that: when the
+ * three channels fill three whole bytes.  Set per call by choose_writer. */
+static int channel_in_byte_32[4];
+static bool pack_bytes_32;
 
 /* The boxes of every destination row, the same in each: worked out once per
  * call by area_stretch_blit, read by the samplers. */
@@ -194,6 +214,22 @@ static inline void put_decoded_words(uint32_t *out, WORDS rg, WORDS b)
    memcpy(out + 4, &second, sizeof(second));
 }
 
+/* For a 32-bit layout whose channels fill three different whole bytes, the
+ * channel (0 red, 1 green, 2 blue, 3 none) in each byte of a pixel; false
+ * for any other layout. */
+static bool channel_bytes_32(int channel_at[4])
+{
+   const int shift[3] = {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32};
+   for (int b = 0; b < 4; b++)
+      channel_at[b] = 3;
+   for (int k = 0; k < 3; k++) {
+      if (shift[k] % 8 != 0 || shift[k] < 0 || shift[k] > 24 || channel_at[shift[k] / 8] != 3)
+         return false;
+      channel_at[shift[k] / 8] = k;
+   }
+   return true;
+}
+
 static void decode_row_8(const uint8_t *row, int first, int count, uint32_t *out)
 {
    for (int i = 0; i < count; i++) {
@@ -256,8 +292,32 @@ static void decode_row_24(const uint8_t *row, int first, int count, uint32_t *ou
       put_decoded(out, i, p[r], p[g], p[b]);
 }
 
+/* 32 bits, channels in the low three bytes: four pixels' bytes widened to
+ * lanes as they stand, the top byte's lane included, which no pass reads. */
+static void widen_bytes_32(const uint8_t *pixels, int count, uint32_t *out)
+{
+   int i = 0;
+   for (; i + 4 <= count; i += 4) {
+      BYTES p;
+      memcpy(&p, pixels + 4 * i, sizeof(p));
+      LANES first = (LANES)__builtin_shuffle(p, NO_BYTES, INTERLEAVE_FIRST_BYTES);
+      LANES second = (LANES)__builtin_shuffle(p, NO_BYTES, INTERLEAVE_SECOND_BYTES);
+      memcpy(out + 2 * i, &first, sizeof(first));
+      memcpy(out + 2 * i + 4, &second, sizeof(second));
+   }
+   for (; i < count; i++) {
+      const uint8_t *p = pixels + 4 * i;
+      out[2 * i] = p[0] | p[1] << 16;
+      out[2 * i + 1] = p[2] | p[3] << 16;
+   }
+}
+
 static void decode_row_32(const uint8_t *row, int first, int count, uint32_t *out)
 {
+   if (decode_bytes_32) {
+      widen_bytes_32(row + 4 * first, count, out);
+      return;
+   }
    const uint32_t *pixels = (const uint32_t *)row + first;
    int rs = _rgb_r_shift_32, gs = _rgb_g_shift_32, bs = _rgb_b_shift_32;
    int i = 0;
@@ -302,6 +362,7 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
 {
    const uint32_t *word = boxes.pair_word;
    const LANES *weight = boxes.pair_weight;
+   int c0 = channel_of_lane[0], c1 = channel_of_lane[1], c2 = channel_of_lane[2];
    for (int j = 0; j < boxes.blocks; j++, word += 8, weight += 8, high += 3, low += 3) {
       LANES v01 = blend_pair(decoded, word, weight);
       LANES v23 = blend_pair(decoded, word + 2, weight + 2);
@@ -312,9 +373,9 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
       LANES u1 = __builtin_shuffle(v01, v23, INTERLEAVE_PAIRS_SECOND);
       LANES u2 = __builtin_shuffle(v45, v67, INTERLEAVE_PAIRS_FIRST);
       LANES u3 = __builtin_shuffle(v45, v67, INTERLEAVE_PAIRS_SECOND);
-      split_bytes(__builtin_shuffle(u0, u2, FIRST_HALVES), &high[0], &low[0]);
-      split_bytes(__builtin_shuffle(u0, u2, SECOND_HALVES), &high[1], &low[1]);
-      split_bytes(__builtin_shuffle(u1, u3, FIRST_HALVES), &high[2], &low[2]);
+      split_bytes(__builtin_shuffle(u0, u2, FIRST_HALVES), &high[c0], &low[c0]);
+      split_bytes(__builtin_shuffle(u0, u2, SECOND_HALVES), &high[c1], &low[c1]);
+      split_bytes(__builtin_shuffle(u1, u3, FIRST_HALVES), &high[c2], &low[c2]);
    }
 }
 
@@ -408,7 +469,7 @@ static void average_columns(const WORDS *sums)
       WORDS sum = box->w_first * *first + (middle << 8) + box->w_last * *last;
       LANES *out = box_colors + 4 * (x >> 3);
       for (int k = 0; k < 3; k++)
-         out[k][x & 7] = (uint16_t)divide(sum[k], &boxes.divisor);
+         out[channel_of_lane[k]][x & 7] = (uint16_t)divide(sum[k], &boxes.divisor);
    }
 }
 
@@ -527,21 +588,6 @@ static void put_average_24(uintptr_t row, int x, int count)
          out[offsets_24[k]] = (uint8_t)box_channel(i, k);
 }
 
-/* For a 32-bit layout whose channels fill three different whole bytes, the
- * channel (0 red, 1 green, 2 blue, 3 none) in each byte of a pixel; false
- * for any other layout. */
-static bool channel_bytes(const int shift[3], int channel_at[4])
-{
-   for (int b = 0; b < 4; b++)
-      channel_at[b] = 3;
-   for (int k = 0; k < 3; k++) {
-      if (shift[k] % 8 != 0 || shift[k] < 0 || shift[k] > 24 || channel_at[shift[k] / 8] != 3)
-         return false;
-      channel_at[shift[k] / 8] = k;
-   }
-   return true;
-}
-
 /* Eight pixels at a time.  Allegro's own layouts put each channel in a byte
  * of its own: the low and the high 16 bits of the pixels are then two
  * channels each, the fourth vector of a block standing in for the empty
@@ -550,11 +596,13 @@ static void put_average_32(uintptr_t row, int x, int count)
 {
    uint32_t *out = (uint32_t *)row + x;
    PACKING packing = {{_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32}, {0, 0, 0}};
-   int rs = packing.shift[0], gs = packing.shift[1], bs = packing.shift[2], at[4];
+   int rs = packing.shift[0], gs = packing.shift[1], bs = packing.shift[2];
+   int at0 = channel_in_byte_32[0], at1 = channel_in_byte_32[1];
+   int at2 = channel_in_byte_32[2], at3 = channel_in_byte_32[3];
    int i = 0;
-   if (channel_bytes(packing.shift, at)) {
+   if (pack_bytes_32) {
       for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 4) {
-         LANES low = c[at[0]] | c[at[1]] << 8, high = c[at[2]] | c[at[3]] << 8;
+         LANES low = c[at0] | c[at1] << 8, high = c[at2] | c[at3] << 8;
          WORDS first = (WORDS)__builtin_shuffle(low, high, INTERLEAVE_FIRST);
          WORDS second = (WORDS)__builtin_shuffle(low, high, INTERLEAVE_SECOND);
          memcpy(out + i, &first, sizeof(first));
@@ -576,10 +624,21 @@ static void put_average_32(uintptr_t row, int x, int count)
       out[i] = pack_channels(i, packing);
 }
 
-/* The sampler for a source depth, or null for a depth without one. */
+/* Sets decode_bytes_32 and channel_of_lane for a source of the depth. */
+static void choose_lanes(int depth)
+{
+   int channel_at[4];
+   decode_bytes_32 = depth == 32 && channel_bytes_32(channel_at) && channel_at[3] == 3;
+   for (int lane = 0; lane < 3; lane++)
+      channel_of_lane[lane] = decode_bytes_32 ? channel_at[lane] : lane;
+}
+
+/* The sampler for a source depth, or null for a depth without one; also
+ * what its decoder may take from Allegro's current tables and layout. */
 static BOX_SAMPLER choose_sampler(int depth)
 {
    scales_repeat_bits = scale_tables_repeat_bits();
+   choose_lanes(depth);
    switch (depth) {
       case 8: return box_average_8;
       case 15: return box_average_15;
@@ -590,7 +649,8 @@ static BOX_SAMPLER choose_sampler(int depth)
    }
 }
 
-/* The writer for a destination depth, or null for a depth without one. */
+/* The writer for a destination depth, or null for a depth without one; for
+ * 32 bits also how it builds pixels in the current layout. */
 static AVERAGE_WRITER choose_writer(int depth)
 {
    switch (depth) {
@@ -598,7 +658,7 @@ static AVERAGE_WRITER choose_writer(int depth)
       case 15: return put_average_15;
       case 16: return put_average_16;
       case 24: update_offsets_24(); return put_average_24;
-      case 32: return put_average_32;
+      case 32: pack_bytes_32 = channel_bytes_32(channel_in_byte_32); return put_average_32;
       default: return NULL;
    }
 }
