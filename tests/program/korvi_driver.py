@@ -242,7 +242,10 @@ class Korvi:
         before the grids are loaded and before the first frame starts
         reading the mouse and keys."""
         while time.time() < deadline and self.proc.poll() is None:
-            picture = self.screenshot(settle=0)
+            try:
+                picture = self.screenshot(settle=0)
+            except (subprocess.SubprocessError, AttributeError):
+                continue  # the window went away: korvi has ended, or is ending
             if any(picture.data):
                 return
             time.sleep(0.05)
@@ -250,7 +253,7 @@ class Korvi:
     def xdo(self, *args, check=True):
         result = subprocess.run(("xdotool",) + args, env=self.env, check=check,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                text=True)
+                                text=True, timeout=30)
         return result.stdout
 
     def point_inside(self, x=None, y=None):
@@ -306,8 +309,8 @@ class Korvi:
         time.sleep(settle)
         # -depth 8: ImageMagick's own default depth may be 16 bits a channel.
         ppm = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"],
-                             env=self.env, check=True,
-                             stdout=subprocess.PIPE).stdout
+                             env=self.env, check=True, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=30).stdout
         return Picture(ppm)
 
     def wait(self, timeout=30):
