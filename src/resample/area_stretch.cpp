@@ -460,6 +460,7 @@ static void add_row(WORDS *__restrict sums, const uint32_t *__restrict decoded, 
  * divided by the area. */
 static void average_columns(const WORDS *sums)
 {
+   int c0 = channel_of_lane[0], c1 = channel_of_lane[1], c2 = channel_of_lane[2];
    for (int x = 0; x < boxes.width; x++) {
       const COLUMN_BOX *box = &boxes.columns[x];
       const WORDS *first = sums + box->first, *last = sums + box->last;
@@ -468,8 +469,9 @@ static void average_columns(const WORDS *sums)
          middle += *p;
       WORDS sum = box->w_first * *first + (middle << 8) + box->w_last * *last;
       LANES *out = box_colors + 4 * (x >> 3);
-      for (int k = 0; k < 3; k++)
-         out[channel_of_lane[k]][x & 7] = (uint16_t)divide(sum[k], &boxes.divisor);
+      out[c0][x & 7] = (uint16_t)divide(sum[0], &boxes.divisor);
+      out[c1][x & 7] = (uint16_t)divide(sum[1], &boxes.divisor);
+      out[c2][x & 7] = (uint16_t)divide(sum[2], &boxes.divisor);
    }
 }
 
