@@ -95,37 +95,72 @@ static void write_cell_row(BITMAP *cells, int y, const int *colours)
    }
 }
 
-/* Paints GRID in grey from LO over RANGE, row 0 at the top. */
-static void paint_grey_cells(BITMAP *cells, const float *grid, double lo, double range)
+/* The grey shades of one grid on one scale, kept from one repaint to the
+ * next: the grids and their bounds do not change after start-up, so a
+ * repaint need not shade 64,800 cells again.  A copy of the grid proves it
+ * unchanged (comparing costs a tenth of shading). */
+typedef struct SHADE_CACHE {
+   int valid;
+   double lo, range;
+   float grid[GRID_CELLS];
+   unsigned char shade[GRID_CELLS];
+} SHADE_CACHE;
+
+/* One cache for the elevation's own grey (range in double precision) and
+ * one for each layer key (range rounded to float). */
+static SHADE_CACHE elevation_shades, layer_shades[3];
+
+static const unsigned char *cached_grey_shades(SHADE_CACHE *cache, const float *grid,
+                                               double lo, double range)
+{
+   if (cache->valid && cache->lo == lo && cache->range == range &&
+       memcmp(cache->grid, grid, sizeof cache->grid) == 0)
+      return cache->shade;
+   SHADE_SCALE grey = shade_scale(lo, range);
+   for (int i = 0; i < GRID_CELLS; i++)
+      cache->shade[i] = (unsigned char)scale_shade(&grey, grid[i]);
+   memcpy(cache->grid, grid, sizeof cache->grid);
+   cache->lo = lo;
+   cache->range = range;
+   cache->valid = 1;
+   return cache->shade;
+}
+
+/* Paints the grey SHADES of the cells, row 0 at the top. */
+static void paint_grey_cells(BITMAP *cells, const unsigned char *shades)
 {
    int colours[GRID_COLS];
-   SHADE_SCALE grey = shade_scale(lo, range);
    make_shade_tables();
-   for (int i = 0; i < GRID_ROWS; i++) {
-      const float *v = grid + i * GRID_COLS;
+   for (int i = 0; i < GRID_ROWS; i++, shades += GRID_COLS) {
       for (int j = 0; j < GRID_COLS; j++)
-         colours[j] = grey_colours[scale_shade(&grey, v[j])];
+         colours[j] = grey_colours[shades[j]];
       write_cell_row(cells, i, colours);
    }
 }
 
+static const unsigned char *elevation_grey(void)
+{
+   return cached_grey_shades(&elevation_shades, topo_grid, topo_min,
+                             (double)topo_max - (double)topo_min);
+}
+
 void paint_elevation_cells(BITMAP *cells)
 {
-   paint_grey_cells(cells, topo_grid, topo_min, (double)topo_max - (double)topo_min);
+   paint_grey_cells(cells, elevation_grey());
 }
 
 void paint_flood_cells(BITMAP *cells, int level)
 {
    int colours[GRID_COLS];
-   SHADE_SCALE grey = shade_scale(topo_min, (double)topo_max - (double)topo_min);
+   const unsigned char *grey = elevation_grey();
    SHADE_SCALE blue = shade_scale(topo_min, (double)level - (double)topo_min);
 
    make_shade_tables();
-   for (int i = 0; i < GRID_ROWS; i++) {
+   for (int i = 0; i < GRID_ROWS; i++, grey += GRID_COLS) {
       const float *h = topo_grid + i * GRID_COLS;
       /* At the water line is dry. */
       for (int j = 0; j < GRID_COLS; j++)
-         colours[j] = (double)h[j] >= (double)level ? grey_colours[scale_shade(&grey, h[j])]
+         colours[j] = (double)h[j] >= (double)level ? grey_colours[grey[j]]
                                                     : blue_colours[scale_shade(&blue, h[j])];
       write_cell_row(cells, i, colours);
    }
@@ -144,7 +179,8 @@ void paint_layer_cells(BITMAP *cells, int layer)
       return;
    const float lo = *layers[layer - 1].lo, hi = *layers[layer - 1].hi;
    float range = hi - lo; /* rounded to float once, on purpose */
-   paint_grey_cells(cells, layers[layer - 1].grid, lo, range);
+   paint_grey_cells(cells, cached_grey_shades(&layer_shades[layer - 1], layers[layer - 1].grid,
+                                              lo, range));
 }
 
 static int is_little_endian(void)

@@ -150,6 +150,23 @@ TEST_F(MapTest, FloodShowsWaterLineGreyMinimumBlackAndNothingBelowTheMinimum)
    destroy_bitmap(flooded);
 }
 
+TEST_F(MapTest, RepaintsFollowAChangedGridOrBound)
+{
+   /* Repaints keep the grey shades while grid and bounds stay the same;
+    * any change must show. */
+   fill_random_topo(3);
+   set_color_depth(32);
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   paint_elevation_cells(cells);
+   topo_grid[5 * GRID_COLS + 7] = topo_max;
+   paint_elevation_cells(cells);
+   EXPECT_EQ(makecol(255, 255, 255), getpixel(cells, 7, 5)) << "a changed cell";
+   topo_max = 40000.f;
+   paint_flood_cells(cells, topo_min);
+   EXPECT_EQ(makecol(148, 148, 148), getpixel(cells, 7, 5)) << "a changed bound: 28000 / 48000";
+   destroy_bitmap(cells);
+}
+
 TEST_F(MapTest, LayerImagesUseTheirOwnGridAndBounds)
 {
    set_color_depth(16);
