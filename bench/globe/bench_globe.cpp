@@ -74,11 +74,7 @@ static void bare_lists_frame(void)
 {
    allegro_gl_begin();
    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-   glMatrixMode(GL_MODELVIEW);
-   glLoadIdentity();
-   glTranslatef(0.0f, 0.0f, (float)-globe_distance);
-   glRotatef((float)globe_pitch, 1.0f, 0.0f, 0.0f);
-   glRotatef((float)globe_yaw, 0.0f, 1.0f, 0.0f);
+   place_globe_camera();
    glCallList(GLOBE_LIST);
    glCallList(GRID_LIST);
    glFlush();

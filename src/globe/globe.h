@@ -164,6 +164,9 @@ int plan_globe_repaints(int p, int o, int key1, int key2, int key3, int *out);
 /* Runs the pending ticks' logic (catch-up rule); a repaint's ticks are
  * dropped.  Needs the input drivers and the GL context. */
 void update_globe_view(void);
+/* Loads the model-view matrix of the globe camera (leaves GL_MODELVIEW
+ * selected). */
+void place_globe_camera(void);
 /* Draws the globe, its grid unless G is held, and the pointer. */
 void draw_globe_view(void);
 /* One frame of the globe view: the pending ticks' logic, then the drawing. */

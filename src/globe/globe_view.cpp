@@ -88,15 +88,20 @@ void update_globe_view(void)
    run_pending_ticks(&globe_logic_ticks, globe_tick);
 }
 
-void draw_globe_view(void)
+void place_globe_camera(void)
 {
-   allegro_gl_begin();
    glMatrixMode(GL_MODELVIEW);
    glLoadIdentity();
    glTranslatef(0.0f, 0.0f, (float)-globe_distance);
    /* Yaw about the polar axis first, then pitch about X. */
    glRotatef((float)globe_pitch, 1.0f, 0.0f, 0.0f);
    glRotatef((float)globe_yaw, 0.0f, 1.0f, 0.0f);
+}
+
+void draw_globe_view(void)
+{
+   allegro_gl_begin();
+   place_globe_camera();
    glCallList(GLOBE_LIST);
    if (!key[KEY_G])
       glCallList(GRID_LIST);

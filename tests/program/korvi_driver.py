@@ -12,6 +12,7 @@ import re
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -283,6 +284,12 @@ class Korvi:
         values = dict(line.split("=", 1) for line in geometry.split())
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def face_globe(self):
+        """With the pointer parked in the corner, moves the eye out of the
+        globe (Page Down): the globe then faces it, in full view."""
+        self.park_mouse()
+        self.hold("Next", 0.9)
+
     def hold(self, keys, seconds=0.3):
         keys = [keys] if isinstance(keys, str) else list(keys)
         for k in keys:
@@ -313,6 +320,14 @@ class Korvi:
                              stderr=subprocess.DEVNULL, timeout=30).stdout
         return Picture(ppm)
 
+    def screenshot_without_grid(self):
+        """A screenshot with G held, which hides the globe's grid."""
+        self.xdo("keydown", "g")
+        try:
+            return self.screenshot()
+        finally:
+            self.xdo("keyup", "g")
+
     def wait(self, timeout=30):
         try:
             self.proc.wait(timeout=timeout)
@@ -322,6 +337,10 @@ class Korvi:
                 self.proc.wait()
         self.output = self.proc.stdout.read().decode(errors="replace")
         self.proc.stdout.close()
+        if self.proc.returncode < 0:
+            # Ended by a signal: a crash, or a sanitizer's report (which
+            # aborts).  What korvi printed says which.
+            sys.stderr.write(self.output)
         return self.proc.returncode
 
     def quit(self, timeout=30):
@@ -362,6 +381,8 @@ class KorviTestCase(unittest.TestCase):
             if run.proc and run.proc.poll() is None:
                 run.proc.kill()
                 run.proc.wait()
+            elif run.proc and not run.proc.stdout.closed:
+                run.wait()  # shows the output of a run that ended by a signal
         self.folder.remove()
 
     def korvi(self, probe=None, first_frame=True):

@@ -71,17 +71,12 @@ class Inputs(KorviTestCase):
     def facing_globe(self):
         run = self.korvi()
         self.assertIsNotNone(run.window, "no window appeared")
-        run.park_mouse()
-        run.hold("Next", 0.9)
+        run.face_globe()
         return run
 
     def look(self, run):
         """The globe without its grid: (white centroid, disc radius)."""
-        run.xdo("keydown", "g")
-        try:
-            picture = run.screenshot()
-        finally:
-            run.xdo("keyup", "g")
+        picture = run.screenshot_without_grid()
         return white_centroid(picture), lit_disc(picture)[2]
 
     def check_moves(self, run, steps):
@@ -147,10 +142,7 @@ class Inputs(KorviTestCase):
         green = lambda picture: picture.count(lambda p: p[1] - p[0] > 60 and p[1] - p[2] > 60)
         run = self.facing_globe()
         self.assertGreater(green(run.screenshot()), 500)
-        run.xdo("keydown", "g")
-        hidden = run.screenshot()
-        run.xdo("keyup", "g")
-        self.assertEqual(0, green(hidden))
+        self.assertEqual(0, green(run.screenshot_without_grid()))
         self.assertGreater(green(run.screenshot()), 500)
         self.assertEqual(0, run.quit())
 
@@ -226,8 +218,7 @@ class EdgeCases(KorviTestCase):
 
     def test_home_and_end_held_together_end_in_the_globe(self):
         run = self.korvi()
-        run.park_mouse()
-        run.hold("Next", 0.9)
+        run.face_globe()
         run.xdo("keydown", "Home")
         run.xdo("keydown", "End")
         try:
@@ -242,8 +233,7 @@ class EdgeCases(KorviTestCase):
 
     def test_a_level_that_cannot_rise_still_repaints(self):
         run = self.korvi()
-        run.park_mouse()
-        run.hold("Next", 0.9)
+        run.face_globe()
         run.hold("p", 0.6)  # the level stops at the top: GREY is flooded
         self.assertGreater(blue_pixels(run.screenshot()), 2000)
         run.hold("2")

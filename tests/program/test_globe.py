@@ -35,21 +35,11 @@ def is_blue(c):
 
 
 class Globe(KorviTestCase):
-    def start_facing_globe(self, run=None):
-        """Starts korvi, parks its pointer in the corner and moves the eye
-        out of the globe with Page Down."""
-        run = run or self.korvi()
+    def start_facing_globe(self):
+        run = self.korvi()
         self.assertIsNotNone(run.window, "no window appeared")
-        run.park_mouse()
-        run.hold("Next", 0.9)
+        run.face_globe()
         return run
-
-    def shot_without_grid(self, run):
-        run.xdo("keydown", "g")
-        try:
-            return run.screenshot()
-        finally:
-            run.xdo("keyup", "g")
 
     def test_map_orientation_flood_and_layers(self):
         self.folder.write_grids(
@@ -69,18 +59,18 @@ class Globe(KorviTestCase):
 
         white = lambda c: is_grey(c, 255)
         grey = lambda c: is_grey(c, 76)
-        start = self.shot_without_grid(run)
+        start = run.screenshot_without_grid()
         check(start, [white, grey, grey, grey])
 
         run.hold("p", 0.5)  # the level stops at the top, 1000: GREY floods
-        check(self.shot_without_grid(run), [white, is_blue, is_blue, is_blue])
+        check(run.screenshot_without_grid(), [white, is_blue, is_blue, is_blue])
 
         run.hold("2")
-        check(self.shot_without_grid(run), [grey, grey, white, grey])
+        check(run.screenshot_without_grid(), [grey, grey, white, grey])
         run.hold("3")
-        check(self.shot_without_grid(run), [grey, white, grey, grey])
+        check(run.screenshot_without_grid(), [grey, white, grey, grey])
         run.hold("1")  # elevation again, without water
-        check(self.shot_without_grid(run), [white, grey, grey, grey])
+        check(run.screenshot_without_grid(), [white, grey, grey, grey])
         self.assertEqual(0, run.quit())
         run.report()
 
@@ -115,12 +105,9 @@ class ColourDepths(unittest.TestCase):
             folder.write("korvi.ini", "Color_depth = %d\n" % depth)
             run = Korvi(self.x, folder).start()
             self.assertIsNotNone(run.window)
-            run.park_mouse()
-            run.hold("Next", 0.9)
+            run.face_globe()
             run.hold("p", 0.8)  # 18 ticks bring the level to the top
-            run.xdo("keydown", "g")
-            picture = run.screenshot()
-            run.xdo("keyup", "g")
+            picture = run.screenshot_without_grid()
             self.assertEqual(0, run.quit())
             return picture
         finally:
