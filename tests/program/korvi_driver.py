@@ -211,6 +211,8 @@ class Korvi:
 
     def use_gl_probe(self, settings):
         """Preloads gl_probe into korvi with SETTINGS (its KORVI_* names)."""
+        if not os.path.exists(GL_PROBE or ""):
+            raise AssertionError("no GL probe library at %r" % GL_PROBE)
         self.env["LD_PRELOAD"] = " ".join(filter(None, [GL_PROBE, self.env.get("LD_PRELOAD")]))
         # In a sanitizer build the probe loads before the sanitizer's
         # runtime, which it does not disturb (it allocates nothing).
