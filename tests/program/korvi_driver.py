@@ -7,6 +7,7 @@ a stub first on PATH records each message instead.
 Keys are held down for a while, never tapped: korvi polls the keyboard once
 per frame and would miss a press that is released at once.
 """
+import errno
 import os
 import re
 import shutil
@@ -167,9 +168,22 @@ class Folder:
         os.unlink(path)
         os.mkfifo(path)
 
-    def open_gate(self):
+    def open_gate(self, timeout=30):
+        """Writes the gated file's bytes into its pipe; fails if no reader
+        opens the pipe within TIMEOUT seconds (korvi has ended before its
+        loader reached the file)."""
         path, data = self.gated
-        with open(path, "wb") as pipe:
+        deadline = time.time() + timeout
+        while True:
+            try:
+                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as error:  # ENXIO: no reader yet
+                if error.errno != errno.ENXIO or time.time() > deadline:
+                    raise
+                time.sleep(0.05)
+        os.set_blocking(fd, True)
+        with os.fdopen(fd, "wb") as pipe:
             pipe.write(data)
 
     def write_default_planet(self):
