@@ -38,26 +38,29 @@ typedef uint32_t WORDS __attribute__((vector_size(16)));
 typedef uint8_t BYTES __attribute__((vector_size(16)));
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes pair into words low first");
 
-/* Lane orders for __builtin_shuffle: the first or second halves of two
- * vectors, and the first or second halves of two vectors interleaved lane by
- * lane or two lanes at a time. */
-static const LANES FIRST_HALVES = {0, 1, 2, 3, 8, 9, 10, 11};
-static const LANES SECOND_HALVES = {4, 5, 6, 7, 12, 13, 14, 15};
-static const LANES INTERLEAVE_FIRST = {0, 8, 1, 9, 2, 10, 3, 11};
-static const LANES INTERLEAVE_SECOND = {4, 12, 5, 13, 6, 14, 7, 15};
-static const LANES INTERLEAVE_PAIRS_FIRST = {0, 1, 8, 9, 2, 3, 10, 11};
-static const LANES INTERLEAVE_PAIRS_SECOND = {4, 5, 12, 13, 6, 7, 14, 15};
+/* Lane orders for __builtin_shufflevector (gcc and clang alike): the first
+ * or second halves of two vectors, and the first or second halves of two
+ * vectors interleaved lane by lane or two lanes at a time. */
+#define FIRST_HALVES 0, 1, 2, 3, 8, 9, 10, 11
+#define SECOND_HALVES 4, 5, 6, 7, 12, 13, 14, 15
+#define INTERLEAVE_FIRST 0, 8, 1, 9, 2, 10, 3, 11
+#define INTERLEAVE_SECOND 4, 12, 5, 13, 6, 14, 7, 15
+#define INTERLEAVE_PAIRS_FIRST 0, 1, 8, 9, 2, 3, 10, 11
+#define INTERLEAVE_PAIRS_SECOND 4, 5, 12, 13, 6, 7, 14, 15
+#define INTERLEAVE_FIRST_BYTES 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23
+#define INTERLEAVE_SECOND_BYTES 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31
 static const LANES NO_LANES = {0, 0, 0, 0, 0, 0, 0, 0};
 static const BYTES NO_BYTES = {0};
-static const BYTES INTERLEAVE_FIRST_BYTES = {0, 16, 1, 17, 2, 18, 3, 19,
-                                             4, 20, 5, 21, 6, 22, 7, 23};
-static const BYTES INTERLEAVE_SECOND_BYTES = {8,  24, 9,  25, 10, 26, 11, 27,
-                                              12, 28, 13, 29, 14, 30, 15, 31};
 
 /* Four 16-bit lanes, the first or second half of v, as 32-bit lanes. */
-static inline WORDS widen(LANES v, const LANES half)
+static inline WORDS widen_first(LANES v)
 {
-   return (WORDS)__builtin_shuffle(v, NO_LANES, half);
+   return (WORDS)__builtin_shufflevector(v, NO_LANES, INTERLEAVE_FIRST);
+}
+
+static inline WORDS widen_second(LANES v)
+{
+   return (WORDS)__builtin_shufflevector(v, NO_LANES, INTERLEAVE_SECOND);
 }
 
 /* One axis's stepping state: box start in 1/256 source pixel, advanced per
@@ -208,8 +211,8 @@ static inline void put_decoded(uint32_t *out, int i, uint32_t r, uint32_t g, uin
 /* Four decoded pixels from the words red | green << 16 and blue. */
 static inline void put_decoded_words(uint32_t *out, WORDS rg, WORDS b)
 {
-   WORDS first = __builtin_shuffle(rg, b, (WORDS){0, 4, 1, 5});
-   WORDS second = __builtin_shuffle(rg, b, (WORDS){2, 6, 3, 7});
+   WORDS first = __builtin_shufflevector(rg, b, 0, 4, 1, 5);
+   WORDS second = __builtin_shufflevector(rg, b, 2, 6, 3, 7);
    memcpy(out, &first, sizeof(first));
    memcpy(out + 4, &second, sizeof(second));
 }
@@ -259,10 +262,12 @@ static inline void decode_row_5x5(const uint16_t *pixels, int count, uint32_t *o
          LANES r = spread_field((p >> rs) & 31, 5);
          LANES g = spread_field((p >> gs) & green_mask, green_bits);
          LANES b = spread_field((p >> bs) & 31, 5);
-         put_decoded_words(out + 2 * i, (WORDS)__builtin_shuffle(r, g, INTERLEAVE_FIRST),
-                           (WORDS)__builtin_shuffle(b, NO_LANES, INTERLEAVE_FIRST));
-         put_decoded_words(out + 2 * i + 8, (WORDS)__builtin_shuffle(r, g, INTERLEAVE_SECOND),
-                           (WORDS)__builtin_shuffle(b, NO_LANES, INTERLEAVE_SECOND));
+         put_decoded_words(out + 2 * i,
+                           (WORDS)__builtin_shufflevector(r, g, INTERLEAVE_FIRST),
+                           (WORDS)__builtin_shufflevector(b, NO_LANES, INTERLEAVE_FIRST));
+         put_decoded_words(out + 2 * i + 8,
+                           (WORDS)__builtin_shufflevector(r, g, INTERLEAVE_SECOND),
+                           (WORDS)__builtin_shufflevector(b, NO_LANES, INTERLEAVE_SECOND));
       }
    }
    for (; i < count; i++) {
@@ -300,8 +305,8 @@ static void widen_bytes_32(const uint8_t *pixels, int count, uint32_t *out)
    for (; i + 4 <= count; i += 4) {
       BYTES p;
       memcpy(&p, pixels + 4 * i, sizeof(p));
-      LANES first = (LANES)__builtin_shuffle(p, NO_BYTES, INTERLEAVE_FIRST_BYTES);
-      LANES second = (LANES)__builtin_shuffle(p, NO_BYTES, INTERLEAVE_SECOND_BYTES);
+      LANES first = (LANES)__builtin_shufflevector(p, NO_BYTES, INTERLEAVE_FIRST_BYTES);
+      LANES second = (LANES)__builtin_shufflevector(p, NO_BYTES, INTERLEAVE_SECOND_BYTES);
       memcpy(out + 2 * i, &first, sizeof(first));
       memcpy(out + 2 * i + 4, &second, sizeof(second));
    }
@@ -345,7 +350,8 @@ static inline LANES blend_pair(const uint32_t *decoded, const uint32_t *word,
    memcpy(&b, decoded + word[1], sizeof(b));
    a *= weight[0];
    b *= weight[1];
-   return __builtin_shuffle(a, b, INTERLEAVE_FIRST) + __builtin_shuffle(a, b, INTERLEAVE_SECOND);
+   return __builtin_shufflevector(a, b, INTERLEAVE_FIRST) +
+          __builtin_shufflevector(a, b, INTERLEAVE_SECOND);
 }
 
 static inline void split_bytes(LANES v, LANES *high, LANES *low)
@@ -369,13 +375,13 @@ static void blend_columns(const uint32_t *decoded, LANES *__restrict high, LANES
       LANES v45 = blend_pair(decoded, word + 4, weight + 4);
       LANES v67 = blend_pair(decoded, word + 6, weight + 6);
       /* Reds 0-3 and greens 0-3; blues 0-3 and zeros; the same for 4-7. */
-      LANES u0 = __builtin_shuffle(v01, v23, INTERLEAVE_PAIRS_FIRST);
-      LANES u1 = __builtin_shuffle(v01, v23, INTERLEAVE_PAIRS_SECOND);
-      LANES u2 = __builtin_shuffle(v45, v67, INTERLEAVE_PAIRS_FIRST);
-      LANES u3 = __builtin_shuffle(v45, v67, INTERLEAVE_PAIRS_SECOND);
-      split_bytes(__builtin_shuffle(u0, u2, FIRST_HALVES), &high[c0], &low[c0]);
-      split_bytes(__builtin_shuffle(u0, u2, SECOND_HALVES), &high[c1], &low[c1]);
-      split_bytes(__builtin_shuffle(u1, u3, FIRST_HALVES), &high[c2], &low[c2]);
+      LANES u0 = __builtin_shufflevector(v01, v23, INTERLEAVE_PAIRS_FIRST);
+      LANES u1 = __builtin_shufflevector(v01, v23, INTERLEAVE_PAIRS_SECOND);
+      LANES u2 = __builtin_shufflevector(v45, v67, INTERLEAVE_PAIRS_FIRST);
+      LANES u3 = __builtin_shufflevector(v45, v67, INTERLEAVE_PAIRS_SECOND);
+      split_bytes(__builtin_shufflevector(u0, u2, FIRST_HALVES), &high[c0], &low[c0]);
+      split_bytes(__builtin_shufflevector(u0, u2, SECOND_HALVES), &high[c1], &low[c1]);
+      split_bytes(__builtin_shufflevector(u1, u3, FIRST_HALVES), &high[c2], &low[c2]);
    }
 }
 
@@ -450,8 +456,8 @@ static void add_row(WORDS *__restrict sums, const uint32_t *__restrict decoded, 
       LANES pair;
       memcpy(&pair, decoded, sizeof(pair));
       pair *= weight;
-      sums[0] += widen(pair, INTERLEAVE_FIRST);
-      sums[1] += widen(pair, INTERLEAVE_SECOND);
+      sums[0] += widen_first(pair);
+      sums[1] += widen_second(pair);
    }
 }
 
@@ -605,19 +611,17 @@ static void put_average_32(uintptr_t row, int x, int count)
    if (pack_bytes_32) {
       for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 4) {
          LANES low = c[at0] | c[at1] << 8, high = c[at2] | c[at3] << 8;
-         WORDS first = (WORDS)__builtin_shuffle(low, high, INTERLEAVE_FIRST);
-         WORDS second = (WORDS)__builtin_shuffle(low, high, INTERLEAVE_SECOND);
+         WORDS first = (WORDS)__builtin_shufflevector(low, high, INTERLEAVE_FIRST);
+         WORDS second = (WORDS)__builtin_shufflevector(low, high, INTERLEAVE_SECOND);
          memcpy(out + i, &first, sizeof(first));
          memcpy(out + i + 4, &second, sizeof(second));
       }
    }
    else {
       for (const LANES *c = box_colors; i + 8 <= count; i += 8, c += 4) {
-         WORDS first = widen(c[0], INTERLEAVE_FIRST) << rs | widen(c[1], INTERLEAVE_FIRST) << gs |
-                       widen(c[2], INTERLEAVE_FIRST) << bs;
-         WORDS second = widen(c[0], INTERLEAVE_SECOND) << rs |
-                        widen(c[1], INTERLEAVE_SECOND) << gs |
-                        widen(c[2], INTERLEAVE_SECOND) << bs;
+         WORDS first = widen_first(c[0]) << rs | widen_first(c[1]) << gs | widen_first(c[2]) << bs;
+         WORDS second =
+            widen_second(c[0]) << rs | widen_second(c[1]) << gs | widen_second(c[2]) << bs;
          memcpy(out + i, &first, sizeof(first));
          memcpy(out + i + 4, &second, sizeof(second));
       }
