@@ -260,7 +260,8 @@ class Korvi:
         reading the mouse and keys."""
         while time.time() < deadline and self.proc.poll() is None:
             try:
-                picture = self.screenshot(settle=0)
+                # import can hang on a window that closes under it.
+                picture = self.screenshot(settle=0, timeout=3)
             except (subprocess.SubprocessError, AttributeError):
                 continue  # the window went away: korvi has ended, or is ending
             if any(picture.data):
@@ -327,13 +328,13 @@ class Korvi:
         self.xdo("mouseup", str(button))
         time.sleep(0.1)
 
-    def screenshot(self, settle=0.2):
+    def screenshot(self, settle=0.2, timeout=30):
         """The window's picture, once a few frames have been drawn."""
         time.sleep(settle)
         # -depth 8: ImageMagick's own default depth may be 16 bits a channel.
         ppm = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"],
                              env=self.env, check=True, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, timeout=30).stdout
+                             stderr=subprocess.DEVNULL, timeout=timeout).stdout
         return Picture(ppm)
 
     def screenshot_without_grid(self):
