@@ -296,7 +296,8 @@ TEST(SynthFiles, FailedWriteLeavesNoFileBehind)
    fclose(f);
    EXPECT_EQ(write_grid_atomic(target.c_str(), planet(1u).topo.data()), 0);
    EXPECT_EQ(read_bytes(target).size(), (size_t)GRID_FILE_BYTES);
-   EXPECT_NE(stat(temporary_name_for(target.c_str()).c_str(), &st), 0);
+   EXPECT_EQ(system(("test \"$(ls -A " + dir + ")\" = topo.dat").c_str()), 0)
+      << "a temporary was left beside the file";
    remove(target.c_str());
    rmdir(dir.c_str());
 }

@@ -1,18 +1,28 @@
 /* grid_io.cpp: reading grid files as the viewer reads them, and writing them
  * so that a reader never sees half of one.
  *
- * The file is written under a temporary name beside the target and renamed
- * over it only when every byte is out: rename within one directory is atomic,
- * so an interrupted or failed write leaves the old file (or none), never a
- * short one that the viewer would quietly pad with 0xFF bytes.
+ * A grid file is made whole in memory and handed to the shared safe write
+ * (a temporary beside the target, renamed over it once on the disk): an
+ * interrupted or failed write leaves the old file, never a short one that the
+ * viewer would quietly pad with 0xFF bytes.
  */
 #include "gridtool.h"
 
-#include <errno.h>
 #include <stdio.h>
-#include <unistd.h>
 
-#include <string>
+#include <vector>
+
+#include "files.h"
+
+/* Four little-endian bytes of VALUE at OUT. */
+static void store_int32_le(unsigned char *out, int32_t value)
+{
+   uint32_t u = (uint32_t)value;
+   out[0] = (unsigned char)(u & 0xFF);
+   out[1] = (unsigned char)((u >> 8) & 0xFF);
+   out[2] = (unsigned char)((u >> 16) & 0xFF);
+   out[3] = (unsigned char)(u >> 24);
+}
 
 void stored_bounds(const int32_t *values, int count, int32_t *min, int32_t *max)
 {
@@ -27,34 +37,16 @@ void stored_bounds(const int32_t *values, int count, int32_t *min, int32_t *max)
    *max = hi;
 }
 
-std::string temporary_name_for(const char *path)
-{
-   return std::string(path) + ".tmp." + std::to_string((long)getpid());
-}
-
-int commit_temporary(const std::string &temporary, const char *path)
-{
-   if (rename(temporary.c_str(), path) == 0)
-      return 0;
-   int saved = errno;
-   remove(temporary.c_str());
-   errno = saved;
-   return -1;
-}
-
 int write_grid_atomic(const char *path, const int32_t *values)
 {
+   std::vector<unsigned char> bytes(GRID_FILE_BYTES);
    int32_t lo, hi;
    stored_bounds(values, GRID_CELLS, &lo, &hi);
-   std::string temporary = temporary_name_for(path);
-   errno = 0;
-   if (write_grid_file(temporary.c_str(), lo, hi, values) < 0) {
-      int saved = errno ? errno : EIO;
-      remove(temporary.c_str());
-      errno = saved;
-      return -1;
-   }
-   return commit_temporary(temporary, path);
+   store_int32_le(&bytes[0], lo);
+   store_int32_le(&bytes[4], hi);
+   for (int i = 0; i < GRID_CELLS; i++)
+      store_int32_le(&bytes[GRID_HEADER_BYTES + 4 * i], values[i]);
+   return safe_write_file(path, bytes.data(), bytes.size());
 }
 
 int read_grid_as_viewer(const char *path, float *grid, float *header_min, float *header_max,

@@ -54,17 +54,9 @@ void cell_centre_vector(int row, int col, double v[3]);
 /* Smallest and largest of COUNT stored values (COUNT > 0). */
 void stored_bounds(const int32_t *values, int count, int32_t *min, int32_t *max);
 
-/* The temporary name a file is written under before it is renamed to PATH
- * (same directory, so the rename is atomic). */
-std::string temporary_name_for(const char *path);
-
-/* Renames TEMPORARY to PATH; on failure removes TEMPORARY.  Returns 0 or -1
- * (errno set). */
-int commit_temporary(const std::string &temporary, const char *path);
-
 /* Writes a complete grid file whose header holds the true minimum and
- * maximum of VALUES.  The file appears under PATH whole or not at all: it is
- * written under a temporary name in the same directory and renamed.
+ * maximum of VALUES.  The file appears under PATH whole or not at all (the
+ * shared safe write: symbolic links followed, permissions kept).
  * Returns 0, or -1 (errno set, no file left behind). */
 int write_grid_atomic(const char *path, const int32_t *values);
 

@@ -3,6 +3,7 @@
  * The command table is the one list of what the tool can do; the top-level
  * --help prints it. */
 #include "gridtool.h"
+#include "korvi_version.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -38,6 +39,10 @@ int main(int argc, char **argv)
    if (argc < 2) {
       print_overview(stderr);
       return 2;
+   }
+   if (strcmp(argv[1], "--version") == 0) {
+      printf("korvi-grid %s\n", KORVI_VERSION);
+      return 0;
    }
    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "help") == 0) {
       print_overview(stdout);

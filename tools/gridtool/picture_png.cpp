@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "files.h"
 #include "globe.h"
 
 void build_picture(const float *grid, float lo, float hi, int flooded, int level,
@@ -63,28 +64,18 @@ static int write_png_stream(FILE *stream, const unsigned char *rgb, char *messag
 
 int write_picture_png(const char *path, const unsigned char *rgb, std::string *error)
 {
-   std::string temporary = temporary_name_for(path);
-   FILE *stream = fopen(temporary.c_str(), "wb");
-   if (!stream) {
+   SAFE_FILE file;
+   if (safe_file_open(&file, path) < 0) {
       *error = strerror(errno);
       return -1;
    }
    char message[128] = "";
-   int failed = write_png_stream(stream, rgb, message, sizeof message);
-   if (ferror(stream) && !failed) {
-      snprintf(message, sizeof message, "%s", strerror(errno ? errno : EIO));
-      failed = -1;
-   }
-   if (fclose(stream) != 0 && !failed) {
-      snprintf(message, sizeof message, "%s", strerror(errno));
-      failed = -1;
-   }
-   if (failed) {
-      remove(temporary.c_str());
+   if (write_png_stream(file.stream, rgb, message, sizeof message) < 0) {
+      safe_file_discard(&file);
       *error = message;
       return -1;
    }
-   if (commit_temporary(temporary, path) < 0) {
+   if (safe_file_commit(&file, SAFE_FILE_REPLACE) < 0) {
       *error = strerror(errno);
       return -1;
    }

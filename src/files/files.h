@@ -1,0 +1,67 @@
+/* files.h: replacing a file so that no reader, crash, full disk or signal
+ * ever leaves it cut short.
+ *
+ * The new contents go to a temporary file beside the file they replace (the
+ * same directory, so the final rename is atomic), are flushed to the disk,
+ * and only then take the file's place; on any failure the old file stays as
+ * it was and the temporary is removed.  Shared by the viewer (its settings
+ * file, its pictures) and korvi-grid (grid files, pictures).  Plain C library
+ * and POSIX calls only; single-threaded.
+ */
+#ifndef KORVI_FILES_H
+#define KORVI_FILES_H
+
+#include <limits.h>
+#include <stddef.h>
+#include <stdio.h>
+
+/* How safe_file_commit puts the new file in place. */
+#define SAFE_FILE_REPLACE 0    /* rename over whatever is there */
+#define SAFE_FILE_NO_REPLACE 1 /* fail with EEXIST when the name is taken */
+
+/* One file being written.  Filled by safe_file_open; its fields are the
+ * caller's to read, not to change. */
+typedef struct SAFE_FILE {
+   char target[PATH_MAX];    /* the file to replace, symbolic links followed */
+   char temporary[PATH_MAX]; /* the temporary beside it */
+   FILE *stream;             /* open on the temporary until commit or discard */
+} SAFE_FILE;
+
+/* Resolves PATH through symbolic links (a dangling one names the file it
+ * would create) into TARGET (PATH_MAX bytes).  Returns 0, or -1 with errno
+ * set (ELOOP after 40 links, ENAMETOOLONG). */
+int resolve_link_target(const char *path, char *target);
+
+/* Starts replacing PATH: resolves it, then creates a temporary in the
+ * target's directory with the target's permission bits (and owner, where
+ * allowed), or 0666 less the umask for a new file, open for writing on
+ * FILE->stream.  The caller may write through the stream, or close it with
+ * safe_file_close_stream and write the temporary by name.  Returns 0, or -1
+ * with errno set and nothing left behind.  Until commit or discard the
+ * temporary is the pending one that safe_file_remove_pending removes. */
+int safe_file_open(SAFE_FILE *file, const char *path);
+
+/* Flushes and closes FILE->stream (if still open).  Returns 0, or -1 with
+ * errno set (a write error seen earlier counts); the temporary stays until
+ * commit or discard. */
+int safe_file_close_stream(SAFE_FILE *file);
+
+/* Flushes the temporary to the disk and puts it in the target's place, HOW
+ * being SAFE_FILE_REPLACE or SAFE_FILE_NO_REPLACE.  Returns 0; or -1 with
+ * errno set, the temporary removed and the target as it was (EEXIST: the
+ * name was taken and HOW was SAFE_FILE_NO_REPLACE). */
+int safe_file_commit(SAFE_FILE *file, int how);
+
+/* Abandons the write: closes the stream, removes the temporary.  errno is
+ * kept as it was. */
+void safe_file_discard(SAFE_FILE *file);
+
+/* Replaces PATH with SIZE bytes of DATA (open, write, commit).  Returns 0,
+ * or -1 with errno set and PATH as it was. */
+int safe_write_file(const char *path, const void *data, size_t size);
+
+/* Removes the temporary of the write in progress, if any.  Only
+ * async-signal-safe calls: for a signal handler that ends the process. */
+void safe_file_remove_pending(void);
+
+#endif

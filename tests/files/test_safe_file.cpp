@@ -1,0 +1,189 @@
+/* Tests of the safe file replacement: the new bytes arrive whole or not at
+ * all, the old file survives every failure, no temporary stays behind, and
+ * links and permissions are honoured. */
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "files.h"
+
+namespace {
+
+class SafeFile : public ::testing::Test {
+protected:
+   std::string dir;
+
+   void SetUp() override
+   {
+      char pattern[] = "/tmp/korvi-safe-XXXXXX";
+      ASSERT_TRUE(mkdtemp(pattern));
+      dir = pattern;
+   }
+
+   void TearDown() override { EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0); }
+
+   std::string path(const char *name) const { return dir + "/" + name; }
+
+   void put(const char *name, const std::string &bytes, mode_t mode = 0644)
+   {
+      FILE *f = fopen(path(name).c_str(), "wb");
+      ASSERT_TRUE(f);
+      fwrite(bytes.data(), 1, bytes.size(), f);
+      fclose(f);
+      chmod(path(name).c_str(), mode);
+   }
+
+   std::string get(const char *name) const
+   {
+      std::string bytes;
+      FILE *f = fopen(path(name).c_str(), "rb");
+      if (!f)
+         return "<missing>";
+      int c;
+      while ((c = fgetc(f)) != EOF)
+         bytes += (char)c;
+      fclose(f);
+      return bytes;
+   }
+
+   std::set<std::string> names() const
+   {
+      std::set<std::string> found;
+      DIR *d = opendir(dir.c_str());
+      while (struct dirent *e = d ? readdir(d) : NULL)
+         if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, ".."))
+            found.insert(e->d_name);
+      if (d)
+         closedir(d);
+      return found;
+   }
+
+   mode_t mode_of(const char *name) const
+   {
+      struct stat st;
+      return stat(path(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+   }
+};
+
+TEST_F(SafeFile, NewFileGetsTheUmaskModeAndNoTemporaryStays)
+{
+   mode_t old_mask = umask(027);
+   ASSERT_EQ(safe_write_file(path("a.ini").c_str(), "abc\n", 4), 0);
+   umask(old_mask);
+   EXPECT_EQ(get("a.ini"), "abc\n");
+   EXPECT_EQ(mode_of("a.ini"), (mode_t)0640);
+   EXPECT_EQ(names(), std::set<std::string>{"a.ini"});
+}
+
+TEST_F(SafeFile, ReplacingKeepsTheOldFilesMode)
+{
+   put("a.ini", "old contents, longer than the new\n", 0604);
+   ASSERT_EQ(safe_write_file(path("a.ini").c_str(), "new", 3), 0);
+   EXPECT_EQ(get("a.ini"), "new");
+   EXPECT_EQ(mode_of("a.ini"), (mode_t)0604);
+   EXPECT_EQ(names(), std::set<std::string>{"a.ini"});
+}
+
+TEST_F(SafeFile, SymbolicLinksAreWrittenThrough)
+{
+   ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);
+   put("real/a.ini", "old");
+   ASSERT_EQ(symlink("real/a.ini", path("link").c_str()), 0);
+   ASSERT_EQ(symlink("link", path("link2").c_str()), 0);   /* a chain */
+   ASSERT_EQ(symlink("real/b.ini", path("dangling").c_str()), 0);
+
+   ASSERT_EQ(safe_write_file(path("link2").c_str(), "new", 3), 0);
+   EXPECT_EQ(get("real/a.ini"), "new");
+   ASSERT_EQ(safe_write_file(path("dangling").c_str(), "made", 4), 0);
+   EXPECT_EQ(get("real/b.ini"), "made");
+
+   struct stat st;
+   for (const char *link : {"link", "link2", "dangling"}) {
+      ASSERT_EQ(lstat(path(link).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " is no longer a link";
+   }
+   EXPECT_EQ(names(), (std::set<std::string>{"real", "link", "link2", "dangling"}));
+
+   ASSERT_EQ(symlink("loop2", path("loop1").c_str()), 0);
+   ASSERT_EQ(symlink("loop1", path("loop2").c_str()), 0);
+   EXPECT_EQ(safe_write_file(path("loop1").c_str(), "x", 1), -1);
+   EXPECT_EQ(errno, ELOOP);
+}
+
+TEST_F(SafeFile, FailuresLeaveTheOldFileAndNoTemporary)
+{
+   /* A missing folder: nothing to write into. */
+   EXPECT_EQ(safe_write_file(path("none/a.ini").c_str(), "x", 1), -1);
+   EXPECT_EQ(errno, ENOENT);
+
+   /* A write that meets the end of the space (a file size limit stands in
+    * for a full disk: the kernel refuses the bytes past it with EFBIG). */
+   put("a.ini", "the old settings\n");
+   std::string big(1 << 20, 'x');
+   struct rlimit old_limit, limit;
+   getrlimit(RLIMIT_FSIZE, &old_limit);
+   limit = old_limit;
+   limit.rlim_cur = 4096;
+   void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+   int result = safe_write_file(path("a.ini").c_str(), big.data(), big.size());
+   int error = errno;
+   setrlimit(RLIMIT_FSIZE, &old_limit);
+   signal(SIGXFSZ, old_handler);
+   EXPECT_EQ(result, -1);
+   EXPECT_EQ(error, EFBIG);
+   EXPECT_EQ(get("a.ini"), "the old settings\n");
+   EXPECT_EQ(names(), std::set<std::string>{"a.ini"});
+}
+
+TEST_F(SafeFile, NoReplaceNeverTakesATakenName)
+{
+   put("shot.png", "keep me");
+   SAFE_FILE file;
+   ASSERT_EQ(safe_file_open(&file, path("shot.png").c_str()), 0);
+   fputs("new picture", file.stream);
+   EXPECT_EQ(safe_file_commit(&file, SAFE_FILE_NO_REPLACE), -1);
+   EXPECT_EQ(errno, EEXIST);
+   EXPECT_EQ(get("shot.png"), "keep me");
+   EXPECT_EQ(names(), std::set<std::string>{"shot.png"});
+
+   /* Written by name after the stream is closed, as a library that opens
+    * the file itself does. */
+   ASSERT_EQ(safe_file_open(&file, path("shot2.png").c_str()), 0);
+   ASSERT_EQ(safe_file_close_stream(&file), 0);
+   FILE *f = fopen(file.temporary, "wb");
+   ASSERT_TRUE(f);
+   fputs("second", f);
+   fclose(f);
+   ASSERT_EQ(safe_file_commit(&file, SAFE_FILE_NO_REPLACE), 0);
+   EXPECT_EQ(get("shot2.png"), "second");
+   EXPECT_EQ(names(), (std::set<std::string>{"shot.png", "shot2.png"}));
+}
+
+TEST_F(SafeFile, PendingTemporaryIsRemovedOnRequest)
+{
+   SAFE_FILE file;
+   ASSERT_EQ(safe_file_open(&file, path("a.dat").c_str()), 0);
+   fputs("half", file.stream);
+   EXPECT_EQ(names().size(), 1u);
+   safe_file_remove_pending();
+   EXPECT_TRUE(names().empty());
+   fclose(file.stream);
+
+   /* Nothing pending after a commit: the committed file stays. */
+   ASSERT_EQ(safe_write_file(path("b.dat").c_str(), "b", 1), 0);
+   safe_file_remove_pending();
+   EXPECT_EQ(names(), std::set<std::string>{"b.dat"});
+}
+
+} // namespace
