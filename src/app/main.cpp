@@ -14,9 +14,9 @@ int main(void)
    mallopt(M_MMAP_THRESHOLD, 32 << 20);
    mallopt(M_TRIM_THRESHOLD, 128 << 20);
    if (init_viewer() < 0)
-      return 1;
+      return EXIT_STARTUP_FAILED;
    run_main_loop();
    show_exit_report();
-   return 0;
+   return EXIT_NORMAL;
 }
 END_OF_MAIN()

@@ -2,6 +2,11 @@
 #ifndef KORVI_STARTUP_H
 #define KORVI_STARTUP_H
 
+/* The process exit statuses of the viewer; a grid file that cannot be opened
+ * ends it with EXIT_DATA_FILE (data.h). */
+#define EXIT_NORMAL 0
+#define EXIT_STARTUP_FAILED 1
+
 /* Everything from the settings file to the terrain mesh, in its fixed order.
  * Returns 0 when ready, -1 when the graphics mode or the font failed (the
  * message has been shown).  A data file that cannot be opened ends the
