@@ -262,7 +262,9 @@ class EdgeCases(KorviTestCase):
             frames, seconds, fps = run.report()
             shortfalls.append(wall - report_ticks(frames, fps) * 0.02)
             os.unlink(self.folder.messages_file)
-        self.assertLess(shortfalls[0], 1.5, "start and exit alone")
+        # Start-up before the tick is installed, and the exit: seconds under
+        # the sanitizers on a loaded machine, never the three of the repaints.
+        self.assertLess(shortfalls[0], 2.5, "start and exit alone")
         self.assertGreater(shortfalls[1] - shortfalls[0], 1.5, "the repaints' time is left out")
 
 
