@@ -16,9 +16,11 @@ static void BM_import_etopo60(benchmark::State &state)
 {
    std::vector<double> cells(GRID_CELLS);
    IMPORT_INFO info;
+   IMPORT_PLAN plan;
+   default_import_plan(&plan);
    std::string error;
    for (auto _ : state)
-      if (import_cell_averages(ETOPO60, 1, 0, cells.data(), &info, &error) < 0)
+      if (import_cell_averages(ETOPO60, &plan, cells.data(), &info, &error) < 0)
          state.SkipWithError(error.c_str());
 }
 BENCHMARK(BM_import_etopo60)->Unit(benchmark::kMillisecond);

@@ -63,7 +63,7 @@ check_import() {
    printf 'ncols 4\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1000\n1 2 3 4\n5 6 7 8\n' > "$work/m.asc"
    gdal_translate -q -a_srs EPSG:3857 "$work/m.asc" "$work/mercator.tif" || fail "gdal_translate"
    expect_status 1 "projected source refused" "$tool" import "$work/mercator.tif" "$work/out.dat"
-   expect_text "$work/err" "not in geographic" "refusal names the reason"
+   expect_text "$work/err" "nor an equirectangular" "refusal names the reason"
    [ -e "$work/out.dat" ] && fail "a refused import left a file" || ok "no file after a refusal"
    echo "not a raster" > "$work/junk.tif"
    expect_status 1 "unreadable source" "$tool" import "$work/junk.tif" "$work/out.dat"

@@ -163,7 +163,11 @@ int import_file(const std::string &path, std::vector<double> *cells, std::string
 {
    cells->assign(GRID_CELLS, 0.0);
    IMPORT_INFO info;
-   return import_cell_averages(path.c_str(), band, assume_geographic, cells->data(), &info, error);
+   IMPORT_PLAN plan;
+   default_import_plan(&plan);
+   plan.band = band;
+   plan.assume_geographic = assume_geographic;
+   return import_cell_averages(path.c_str(), &plan, cells->data(), &info, error);
 }
 
 bool file_exists(const std::string &path)
@@ -328,7 +332,7 @@ TEST(Import, RefusalsSayWhy)
       int band;
       const char *says;
    } cases[] = {
-      {"projected", write_tiff(projected, dir.path + "/projected.tif"), 1, "not in geographic"},
+      {"projected", write_tiff(projected, dir.path + "/projected.tif"), 1, "nor an equirectangular"},
       {"no coordinate system", write_tiff(bare, dir.path + "/bare.tif"), 1, "--assume-geographic"},
       {"no georeferencing", write_tiff(floating, dir.path + "/floating.tif"), 1, "no geotransform"},
       {"unreadable", text, 1, "cannot be read"},

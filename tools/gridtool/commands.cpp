@@ -9,13 +9,19 @@
 #include "gridtool.h"
 
 #include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 #define EXIT_USAGE 2
 
@@ -77,47 +83,86 @@ static int parse_double(const char *text, double *out)
    return 0;
 }
 
-/* Splits ARGV (after the command name) into options, each with the number
- * of values it takes, and positional arguments.  Returns 0, or -1 when the
- * command is done: --help printed the usage (*STATUS 0) or a usage error
- * was printed (*STATUS 2). */
 typedef struct OPTION {
    const char *name;
    int takes_value;
-   const char *value; /* set by parse_arguments; "" for a flag that is present */
+   const char *value; /* set when given; "" for a flag that is present */
 } OPTION;
 
+/* Whether ARG is an option rather than a value (a negative number is a
+ * value). */
+static int is_option(const char *arg)
+{
+   return arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9') && arg[1] != '.';
+}
+
+/* The option ARG names (--name, or --name=value), or -1. */
+static int find_option(const char *arg, const OPTION *options, int option_count)
+{
+   const char *equals = strchr(arg, '=');
+   size_t length = equals ? (size_t)(equals - arg) : strlen(arg);
+   for (int k = 0; k < option_count; k++)
+      if (strlen(options[k].name) == length && strncmp(arg, options[k].name, length) == 0)
+         return k;
+   return -1;
+}
+
+/* Sets the value of OPTION, named by ARGV[*I], from its "=value" part or
+ * the next argument (moving *I past it).  Returns 0, or -1 with *STATUS set
+ * after printing a usage error. */
+static int take_value(int argc, char **argv, int *i, OPTION *option, const char *command,
+                      const char *usage, int *status)
+{
+   const char *equals = strchr(argv[*i], '=');
+   if (!option->takes_value && equals) {
+      *status = usage_error(command, usage, "option takes no value", argv[*i]);
+      return -1;
+   }
+   if (!option->takes_value) {
+      option->value = "";
+   } else if (equals) {
+      option->value = equals + 1;
+   } else if (*i + 1 < argc) {
+      option->value = argv[++*i];
+   } else {
+      *status = usage_error(command, usage, "option needs a value", argv[*i]);
+      return -1;
+   }
+   return 0;
+}
+
+/* Prints the usage for --help (*STATUS 0) and returns -1 if it is asked
+ * for; otherwise returns 0. */
+static int answer_help(int argc, char **argv, const char *usage, int *status)
+{
+   if (!wants_help(argc, argv))
+      return 0;
+   fputs(usage, stdout);
+   *status = 0;
+   return -1;
+}
+
+/* Splits ARGV (after the command name) into OPTIONS and positional
+ * arguments.  Returns 0, or -1 when the command is done: --help printed the
+ * usage (*STATUS 0) or a usage error was printed (*STATUS 2). */
 static int parse_arguments(int argc, char **argv, OPTION *options, int option_count,
                            std::vector<const char *> *positional, const char *command,
                            const char *usage, int *status)
 {
-   if (wants_help(argc, argv)) {
-      fputs(usage, stdout);
-      *status = 0;
+   if (answer_help(argc, argv, usage, status) < 0)
       return -1;
-   }
    for (int i = 1; i < argc; i++) {
-      if (argv[i][0] == '-' && argv[i][1] != '\0' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
-         int found = -1;
-         for (int k = 0; k < option_count; k++)
-            if (strcmp(argv[i], options[k].name) == 0)
-               found = k;
-         if (found < 0) {
-            *status = usage_error(command, usage, "unknown option", argv[i]);
-            return -1;
-         }
-         if (options[found].takes_value) {
-            if (i + 1 >= argc) {
-               *status = usage_error(command, usage, "option needs a value", argv[i]);
-               return -1;
-            }
-            options[found].value = argv[++i];
-         } else {
-            options[found].value = "";
-         }
-      } else {
+      if (!is_option(argv[i])) {
          positional->push_back(argv[i]);
+         continue;
       }
+      int k = find_option(argv[i], options, option_count);
+      if (k < 0) {
+         *status = usage_error(command, usage, "unknown option", argv[i]);
+         return -1;
+      }
+      if (take_value(argc, argv, &i, &options[k], command, usage, status) < 0)
+         return -1;
    }
    return 0;
 }
@@ -174,28 +219,144 @@ int cmd_synth(int argc, char **argv)
    return 0;
 }
 
-/* ---- import ---- */
+/* ---- import and folder ---- */
+
+#define IMPORT_OPTIONS                                                                   \
+   "  --band N              the band to read (default 1)\n"                             \
+   "  --fill nearest|VALUE  fill cells without a valid sample with the value of the\n"  \
+   "                        nearest cell with data (on the sphere), or with VALUE;\n"    \
+   "                        without it such cells are an error\n"                        \
+   "  --longitude east|west the source's longitudes count east or west, whatever its\n" \
+   "                        metadata says (PDS3 POSITIVE_LONGITUDE_DIRECTION, ISIS3\n"   \
+   "                        LongitudeDirection; otherwise east)\n"                       \
+   "  --extent LEFT,TOP,RIGHT,BOTTOM\n"                                                  \
+   "                        the raster's outer edges in degrees (longitudes counting\n"  \
+   "                        as --longitude says), instead of its georeferencing\n"      \
+   "  --assume-geographic   a source naming no coordinate system is in degrees\n"
+
+#define IMPORT_WHAT                                                                      \
+   "from one band of a raster that GDAL reads (GeoTIFF, netCDF, PDS3, ISIS3, ...):\n"  \
+   "a longitude/latitude grid in degrees, or an equirectangular (simple\n"            \
+   "cylindrical) map of any body, its metres turned into the body's own longitude\n"  \
+   "and planetocentric latitude.  Each one-degree cell is the mean of the pixels\n"   \
+   "overlapping it, each weighted by the part of its extent inside the cell;\n"       \
+   "no-data samples and ISIS3 special pixels are left out, the band's scale and\n"    \
+   "offset applied.  Row 0 is 90 N ... 89 N; column c is west longitude c ... c + 1;\n" \
+   "the header holds the true minimum and maximum.\n"
+
+#define IMPORT_LIMITS                                                                    \
+   "A source naming no coordinate system is refused unless its metadata declares\n"   \
+   "degrees_east/degrees_north, or --assume-geographic or --extent is given.  Values\n" \
+   "must fit the format: magnitude at most 2147483.647 (stored times 1000 in 32\n"    \
+   "bits).  An existing file that is not a grid file (259208 bytes) is replaced\n"    \
+   "only with --force.  Progress goes to standard error when it is a terminal.\n"
 
 static const char *IMPORT_USAGE =
-   "usage: korvi-grid import [--band N] [--fill nearest|VALUE] [--assume-geographic]\n"
-   "                         SOURCE OUTPUT\n"
+   "usage: korvi-grid import [OPTIONS] SOURCE OUTPUT\n"
    "\n"
-   "Writes OUTPUT as a grid file from band N (default 1) of any raster that GDAL\n"
-   "reads (GeoTIFF, netCDF, PDS3, PDS4, ISIS3, ...) in longitude/latitude\n"
-   "coordinates, east longitudes 0 ... 360 or -180 ... 180 or any other range.\n"
-   "Each one-degree cell is the average of the source samples inside it (GDAL's\n"
-   "average resampling), no-data samples left out, the band's scale and offset\n"
-   "applied.  Row 0 is 90 N ... 89 N; column c is west longitude c ... c + 1.\n"
-   "The header holds the true minimum and maximum.  OUTPUT appears whole or not\n"
-   "at all.\n"
+   "Writes OUTPUT as a grid file " IMPORT_WHAT
+   "OUTPUT appears whole or not at all.\n"
    "\n"
-   "A cell with no valid sample is an error unless --fill says how to fill it:\n"
-   "  --fill nearest   the value of the cell with data whose centre is nearest\n"
-   "                   on the sphere\n"
-   "  --fill VALUE     that number\n"
-   "A source naming no coordinate system is refused unless its metadata declares\n"
-   "degrees_east/degrees_north or --assume-geographic is given.  Values must fit\n"
-   "the format: magnitude at most 2147483.647 (stored times 1000 in 32 bits).\n";
+   "Options (--name VALUE or --name=VALUE):\n" IMPORT_OPTIONS
+   "  --force               replace OUTPUT even if it is not a grid file\n"
+   "  -q                    quiet: errors only\n"
+   "\n" IMPORT_LIMITS;
+
+static const char *FOLDER_USAGE =
+   "usage: korvi-grid folder [--force] [-q] DIR [OPTIONS] TOPO [OPTIONS] INERTIA\n"
+   "                         [OPTIONS] ALBEDO\n"
+   "\n"
+   "Makes DIR a folder the viewer starts in: topo.dat, inertia.dat and albedo.dat\n"
+   "from the sources TOPO (elevation), INERTIA (thermal inertia) and ALBEDO, each\n"
+   "as korvi-grid import makes it " IMPORT_WHAT
+   "All three are imported and written as temporaries and checked as korvi-grid\n"
+   "info checks a file; only when all three pass are they renamed into place.\n"
+   "Otherwise DIR is left as it was.\n"
+   "\n"
+   "Options for one source come right before it:\n" IMPORT_OPTIONS
+   "For all three:\n"
+   "  --force               replace files that are not grid files\n"
+   "  -q                    quiet: errors only\n"
+   "\n" IMPORT_LIMITS;
+
+/* The options of one source, in this order. */
+enum { OPT_BAND, OPT_FILL, OPT_ASSUME, OPT_LONGITUDE, OPT_EXTENT, SOURCE_OPTION_COUNT };
+
+static void source_options(OPTION *options)
+{
+   const OPTION all[SOURCE_OPTION_COUNT] = {{"--band", 1, NULL},
+                                            {"--fill", 1, NULL},
+                                            {"--assume-geographic", 0, NULL},
+                                            {"--longitude", 1, NULL},
+                                            {"--extent", 1, NULL}};
+   memcpy(options, all, sizeof all);
+}
+
+/* One source and what its options chose. */
+typedef struct SOURCE_CHOICE {
+   const char *source;
+   IMPORT_PLAN plan;
+   const char *fill; /* NULL, "nearest" or a number */
+} SOURCE_CHOICE;
+
+/* Four numbers separated by commas. */
+static int parse_extent(const char *text, double extent[4])
+{
+   std::string rest = text;
+   for (int k = 0; k < 4; k++) {
+      size_t comma = rest.find(',');
+      if ((comma == std::string::npos) != (k == 3))
+         return -1;
+      if (parse_double(rest.substr(0, comma).c_str(), &extent[k]) < 0)
+         return -1;
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+   }
+   return 0;
+}
+
+/* Checks the values of OPTIONS and sets CHOICE's plan from them.  Returns
+ * 0, or the usage error's exit status after printing it. */
+static int choose_from_options(const OPTION *options, const char *command, const char *usage,
+                               SOURCE_CHOICE *choice)
+{
+   default_import_plan(&choice->plan);
+   long long band = 1;
+   double value;
+   const char *v;
+   if ((v = options[OPT_BAND].value) && parse_long(v, 1, 1000000, &band) < 0)
+      return usage_error(command, usage, "--band needs a band number from 1", v);
+   if ((v = options[OPT_FILL].value) && strcmp(v, "nearest") != 0 && parse_double(v, &value) < 0)
+      return usage_error(command, usage, "--fill needs 'nearest' or a number", v);
+   if ((v = options[OPT_LONGITUDE].value) && strcmp(v, "east") != 0 && strcmp(v, "west") != 0)
+      return usage_error(command, usage, "--longitude needs 'east' or 'west'", v);
+   if ((v = options[OPT_EXTENT].value) &&
+       (parse_extent(v, choice->plan.extent) < 0 || choice->plan.extent[0] == choice->plan.extent[2] ||
+        choice->plan.extent[1] == choice->plan.extent[3]))
+      return usage_error(command, usage,
+                         "--extent needs LEFT,TOP,RIGHT,BOTTOM: four numbers, the edges apart", v);
+   choice->plan.band = (int)band;
+   choice->plan.assume_geographic = options[OPT_ASSUME].value != NULL;
+   if (options[OPT_LONGITUDE].value)
+      choice->plan.longitude = strcmp(options[OPT_LONGITUDE].value, "west") == 0 ? LONGITUDE_WEST
+                                                                                  : LONGITUDE_EAST;
+   choice->plan.has_extent = options[OPT_EXTENT].value != NULL;
+   choice->fill = options[OPT_FILL].value;
+   return 0;
+}
+
+/* The shortest decimal text that reads back as V, without an exponent
+ * unless V is huge or tiny. */
+static std::string exact_number(double v)
+{
+   char text[64];
+   int plain = fabs(v) < 1e15 && (v == 0.0 || fabs(v) >= 1e-6);
+   for (int digits = 0; digits <= 17; digits++) {
+      snprintf(text, sizeof text, plain ? "%.*f" : "%.*g", plain ? digits : digits + 1, v);
+      if (strtod(text, NULL) == v)
+         break;
+   }
+   return text;
+}
 
 static void describe_cell(int i, char *text, size_t size)
 {
@@ -204,96 +365,323 @@ static void describe_cell(int i, char *text, size_t size)
             90 - r, 89 - r, c, c + 1);
 }
 
-/* Fills the cells without a valid sample as --fill says; returns 0, or an
- * exit status after printing why the import cannot go on. */
-static int fill_empty_cells(const char *fill, double *cells, const char *source)
+/* Fills the cells without a valid sample as FILL says; returns 0, or 1
+ * after printing why the import cannot go on. */
+static int fill_empty_cells(const char *command, const char *fill, int quiet, double *cells,
+                            const char *source)
 {
    int first;
    long empty = count_empty_cells(cells, &first);
    if (empty == 0)
       return 0;
-   char where[128];
-   describe_cell(first, where, sizeof where);
-   double value;
-   if (!fill) {
-      fprintf(stderr,
-              "korvi-grid import: %ld of %d cells have no valid sample in %s (the first at %s);\n"
-              "nothing written.  Choose how to fill them: --fill nearest (the nearest cell's\n"
-              "value) or --fill VALUE.\n",
-              empty, GRID_CELLS, source, where);
+   if (empty == GRID_CELLS) {
+      fprintf(stderr, "korvi-grid %s: no cell of %s has a valid sample; nothing written\n",
+              command, source);
       return 1;
    }
+   char where[128];
+   describe_cell(first, where, sizeof where);
+   if (!fill) {
+      fprintf(stderr,
+              "korvi-grid %s: %ld of %d cells have no valid sample in %s (the first at %s);\n"
+              "nothing written.  Choose how to fill them: --fill nearest (the nearest cell's\n"
+              "value) or --fill VALUE.\n",
+              command, empty, GRID_CELLS, source, where);
+      return 1;
+   }
+   double value = 0.0;
+   std::string how = "the value of the nearest cell";
    if (strcmp(fill, "nearest") == 0) {
-      if (fill_empty_nearest(cells) < 0) {
-         fprintf(stderr, "korvi-grid import: no cell of %s has a valid sample; nothing written\n",
-                 source);
-         return 1;
-      }
-      fprintf(stderr, "korvi-grid import: filled %ld cells without a valid sample with the value "
-                      "of the nearest cell\n", empty);
-   } else if (parse_double(fill, &value) == 0) {
-      fill_empty_value(cells, value);
-      fprintf(stderr, "korvi-grid import: filled %ld cells without a valid sample with %g\n", empty,
-              value);
+      fill_empty_nearest(cells);
    } else {
-      return usage_error("import", IMPORT_USAGE, "--fill needs 'nearest' or a number", fill);
+      parse_double(fill, &value);
+      fill_empty_value(cells, value);
+      how = exact_number(value);
+   }
+   if (!quiet)
+      fprintf(stderr, "korvi-grid %s: filled %ld cells without a valid sample with %s\n", command,
+              empty, how.c_str());
+   return 0;
+}
+
+int progress_to_stream(double done, const char *message, void *data)
+{
+   (void)message;
+   PROGRESS_STATE *state = (PROGRESS_STATE *)data;
+   /* Forty ticks: a number at every tenth, a dot between, as GDAL's own
+    * terminal progress prints them. */
+   int tick = (int)(std::min(1.0, std::max(0.0, done)) * 40.0);
+   while (state->ticks <= tick) {
+      if (state->ticks % 4 == 0)
+         fprintf(state->stream, "%d", state->ticks / 4 * 10);
+      else
+         fputc('.', state->stream);
+      state->ticks++;
+   }
+   if (tick == 40 && state->ticks == 41) {
+      fputs(" - done.\n", state->stream);
+      state->ticks++;
+   }
+   fflush(state->stream);
+   return 1;
+}
+
+/* Imports CHOICE into STORED (GRID_CELLS integers); prints the problem and
+ * returns 1 if it cannot, 0 otherwise. */
+static int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet,
+                            int32_t *stored, IMPORT_INFO *info)
+{
+   PROGRESS_STATE progress = {stderr, 0};
+   if (!quiet && isatty(STDERR_FILENO)) {
+      choice->plan.progress = progress_to_stream;
+      choice->plan.progress_data = &progress;
+   }
+   std::vector<double> cells(GRID_CELLS);
+   std::string error;
+   int failed = import_cell_averages(choice->source, &choice->plan, cells.data(), info, &error);
+   choice->plan.progress = NULL;
+   if (progress.ticks > 0 && progress.ticks < 42)
+      fputc('\n', stderr); /* an interrupted line of progress */
+   if (failed) {
+      fprintf(stderr, "korvi-grid %s: %s %s\n", command, choice->source, error.c_str());
+      return 1;
+   }
+   if (fill_empty_cells(command, choice->fill, quiet, cells.data(), choice->source) != 0)
+      return 1;
+   int bad;
+   if (quantise_cells(cells.data(), stored, &bad) < 0) {
+      char where[128];
+      describe_cell(bad, where, sizeof where);
+      fprintf(stderr,
+              "korvi-grid %s: the cell at %s of %s averages %s, which the grid format cannot\n"
+              "hold (magnitude at most 2147483.647, stored times 1000 in 32 bits); nothing\n"
+              "written.  Rescale the source first, e.g. gdal_translate -scale.\n",
+              command, where, choice->source, exact_number(cells[bad]).c_str());
+      return 1;
+   }
+   return 0;
+}
+
+static void print_summary(const char *source, const IMPORT_INFO *info, const char *output,
+                          const int32_t *stored)
+{
+   int32_t lo, hi;
+   stored_bounds(stored, GRID_CELLS, &lo, &hi);
+   printf("%s: %d x %d samples, east longitude %s ... %s, latitude %s ... %s\n"
+          "coordinate system: %s\n"
+          "convention: %s\n"
+          "averaging: %s\n"
+          "wrote %s: minimum %.3f, maximum %.3f\n",
+          source, info->width, info->height, exact_number(info->west).c_str(),
+          exact_number(info->east).c_str(), exact_number(info->south).c_str(),
+          exact_number(info->north).c_str(), info->crs_name.c_str(), info->convention.c_str(),
+          info->method.c_str(), output, lo / 1000.0, hi / 1000.0);
+}
+
+/* Whether OUTPUT may be written: not a directory or device, and, unless
+ * FORCE, a grid file if it exists (a link counts as the file it names).
+ * Prints why not and returns 1, or returns 0. */
+static int refuse_output(const char *command, const char *output, int force)
+{
+   struct stat st;
+   if (stat(output, &st) != 0)
+      return 0;
+   if (!S_ISREG(st.st_mode)) {
+      fprintf(stderr, "korvi-grid %s: %s is not a regular file; nothing written\n", command,
+              output);
+      return 1;
+   }
+   if (st.st_size != GRID_FILE_BYTES && !force) {
+      fprintf(stderr,
+              "korvi-grid %s: %s is not a grid file (%lld bytes, a grid file has %d); nothing\n"
+              "written.  Pass --force to replace it.\n",
+              command, output, (long long)st.st_size, GRID_FILE_BYTES);
+      return 1;
    }
    return 0;
 }
 
 int cmd_import(int argc, char **argv)
 {
-   OPTION options[] = {{"--band", 1, NULL}, {"--fill", 1, NULL}, {"--assume-geographic", 0, NULL}};
+   OPTION options[SOURCE_OPTION_COUNT + 2];
+   source_options(options);
+   options[SOURCE_OPTION_COUNT] = OPTION{"--force", 0, NULL};
+   options[SOURCE_OPTION_COUNT + 1] = OPTION{"-q", 0, NULL};
    std::vector<const char *> args;
    int status;
-   if (parse_arguments(argc, argv, options, 3, &args, "import", IMPORT_USAGE, &status) < 0)
+   if (parse_arguments(argc, argv, options, SOURCE_OPTION_COUNT + 2, &args, "import", IMPORT_USAGE,
+                       &status) < 0)
       return status;
-   long long band = 1;
-   if (options[0].value && parse_long(options[0].value, 1, 1000000, &band) < 0)
-      return usage_error("import", IMPORT_USAGE, "--band needs a band number from 1", options[0].value);
-   if (options[1].value && strcmp(options[1].value, "nearest") != 0) {
-      double value;
-      if (parse_double(options[1].value, &value) < 0)
-         return usage_error("import", IMPORT_USAGE, "--fill needs 'nearest' or a number",
-                            options[1].value);
-   }
+   SOURCE_CHOICE choice;
+   if ((status = choose_from_options(options, "import", IMPORT_USAGE, &choice)) != 0)
+      return status;
    if (args.size() != 2)
       return usage_error("import", IMPORT_USAGE, "needs a SOURCE and an OUTPUT", NULL);
-   const char *source = args[0], *output = args[1];
-
-   std::vector<double> cells(GRID_CELLS);
-   IMPORT_INFO info;
-   std::string error;
-   if (import_cell_averages(source, (int)band, options[2].value != NULL, cells.data(), &info,
-                            &error) < 0) {
-      fprintf(stderr, "korvi-grid import: %s %s\n", source, error.c_str());
+   int force = options[SOURCE_OPTION_COUNT].value != NULL;
+   int quiet = options[SOURCE_OPTION_COUNT + 1].value != NULL;
+   choice.source = args[0];
+   const char *output = args[1];
+   choice.plan.output = output;
+   if (refuse_output("import", output, force))
       return 1;
-   }
-   if ((status = fill_empty_cells(options[1].value, cells.data(), source)) != 0)
-      return status;
    std::vector<int32_t> stored(GRID_CELLS);
-   int bad;
-   if (quantise_cells(cells.data(), stored.data(), &bad) < 0) {
-      char where[128];
-      describe_cell(bad, where, sizeof where);
-      fprintf(stderr,
-              "korvi-grid import: the cell at %s averages %g, which the grid format cannot hold\n"
-              "(magnitude at most 2147483.647, stored times 1000 in 32 bits); nothing written.\n"
-              "Rescale the source first, e.g. gdal_translate -scale.\n",
-              where, cells[bad]);
+   IMPORT_INFO info;
+   if (import_to_stored("import", &choice, quiet, stored.data(), &info) != 0)
       return 1;
-   }
    if (write_grid_atomic(output, stored.data()) < 0) {
       fprintf(stderr, "korvi-grid import: cannot write %s: %s\n", output, strerror(errno));
       return 1;
    }
-   int32_t lo, hi;
-   stored_bounds(stored.data(), GRID_CELLS, &lo, &hi);
-   printf("%s: %d x %d samples, east longitude %g ... %g, latitude %g ... %g\n"
-          "coordinate system: %s\n"
-          "wrote %s: minimum %.3f, maximum %.3f\n",
-          source, info.width, info.height, info.west, info.east, info.south, info.north,
-          info.crs_name.c_str(), output, lo / 1000.0, hi / 1000.0);
+   if (!quiet)
+      print_summary(choice.source, &info, output, stored.data());
+   return 0;
+}
+
+static const char *LAYER_FILES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
+
+/* Splits the folder command's arguments: the folder, then three sources,
+ * each after its own options.  Returns 0, or -1 with *STATUS set. */
+static int parse_folder_arguments(int argc, char **argv, const char **dir, SOURCE_CHOICE *choices,
+                                  int *force, int *quiet, int *status)
+{
+   if (answer_help(argc, argv, FOLDER_USAGE, status) < 0)
+      return -1;
+   OPTION shared[2] = {{"--force", 0, NULL}, {"-q", 0, NULL}};
+   OPTION options[SOURCE_OPTION_COUNT];
+   source_options(options);
+   int sources = 0;
+   *dir = NULL;
+   for (int i = 1; i < argc; i++) {
+      if (is_option(argv[i])) {
+         int k = find_option(argv[i], shared, 2);
+         OPTION *option = k >= 0 ? &shared[k] : NULL;
+         if (!option && (k = find_option(argv[i], options, SOURCE_OPTION_COUNT)) >= 0)
+            option = &options[k];
+         if (!option) {
+            *status = usage_error("folder", FOLDER_USAGE, "unknown option", argv[i]);
+            return -1;
+         }
+         if (take_value(argc, argv, &i, option, "folder", FOLDER_USAGE, status) < 0)
+            return -1;
+      } else if (!*dir) {
+         *dir = argv[i];
+      } else if (sources == 3) {
+         *status = usage_error("folder", FOLDER_USAGE, "unexpected argument", argv[i]);
+         return -1;
+      } else {
+         if ((*status = choose_from_options(options, "folder", FOLDER_USAGE, &choices[sources])) != 0)
+            return -1;
+         choices[sources++].source = argv[i];
+         source_options(options);
+      }
+   }
+   if (sources != 3) {
+      *status = usage_error("folder", FOLDER_USAGE, "needs a DIR and three sources", NULL);
+      return -1;
+   }
+   *force = shared[0].value != NULL;
+   *quiet = shared[1].value != NULL;
+   return 0;
+}
+
+static void judge_grid_file(long length, float lo, float hi, const GRID_SUMMARY *sum,
+                            std::vector<std::string> *problems);
+
+/* What keeps the viewer from showing the grid file at PATH as it is; empty
+ * if nothing does. */
+static std::string grid_file_verdict(const char *path)
+{
+   std::vector<float> grid(GRID_CELLS);
+   float lo, hi;
+   long length;
+   if (read_grid_as_viewer(path, grid.data(), &lo, &hi, &length) < 0)
+      return strerror(errno);
+   GRID_SUMMARY sum;
+   summarise_grid(grid.data(), lo, hi, &sum);
+   std::vector<std::string> problems;
+   judge_grid_file(length, lo, hi, &sum, &problems);
+   std::string all;
+   for (const std::string &p : problems)
+      all += (all.empty() ? "" : "; ") + p;
+   return all;
+}
+
+/* Writes the three grids as temporaries beside their targets and checks
+ * each as info does; returns 0, or 1 (all temporaries removed) after
+ * printing why. */
+static int write_checked_temporaries(const std::string *paths, const int32_t *const *grids,
+                                     SAFE_FILE *files)
+{
+   int opened = 0;
+   std::string why;
+   std::vector<unsigned char> bytes(GRID_FILE_BYTES);
+   for (int k = 0; k < 3 && why.empty(); k++) {
+      grid_file_bytes(grids[k], bytes.data());
+      if (safe_file_open(&files[k], paths[k].c_str()) < 0) {
+         why = std::string("cannot write it: ") + strerror(errno);
+      } else {
+         opened++;
+         if (fwrite(bytes.data(), 1, bytes.size(), files[k].stream) != bytes.size() ||
+             safe_file_close_stream(&files[k]) < 0)
+            why = std::string("cannot write it: ") + strerror(errno);
+         else if (!(why = grid_file_verdict(files[k].temporary)).empty())
+            why = "it fails the check: " + why;
+      }
+      if (!why.empty())
+         fprintf(stderr, "korvi-grid folder: %s: %s\n", paths[k].c_str(), why.c_str());
+   }
+   if (why.empty())
+      return 0;
+   for (int k = 0; k < opened; k++)
+      safe_file_discard(&files[k]);
+   return 1;
+}
+
+int cmd_folder(int argc, char **argv)
+{
+   const char *dir;
+   SOURCE_CHOICE choices[3];
+   int force, quiet, status;
+   if (parse_folder_arguments(argc, argv, &dir, choices, &force, &quiet, &status) < 0)
+      return status;
+   if (!is_directory(dir)) {
+      fprintf(stderr, "korvi-grid folder: %s is not a directory\n", dir);
+      return 1;
+   }
+   std::string paths[3];
+   for (int k = 0; k < 3; k++) {
+      paths[k] = std::string(dir) + "/" + LAYER_FILES[k];
+      choices[k].plan.output = paths[k].c_str();
+      if (refuse_output("folder", paths[k].c_str(), force))
+         return 1;
+   }
+   std::vector<int32_t> stored[3];
+   IMPORT_INFO info[3];
+   for (int k = 0; k < 3; k++) {
+      stored[k].resize(GRID_CELLS);
+      if (import_to_stored("folder", &choices[k], quiet, stored[k].data(), &info[k]) != 0) {
+         fprintf(stderr, "korvi-grid folder: %s left as it was\n", dir);
+         return 1;
+      }
+   }
+   const int32_t *grids[3] = {stored[0].data(), stored[1].data(), stored[2].data()};
+   SAFE_FILE files[3];
+   if (write_checked_temporaries(paths, grids, files) != 0) {
+      fprintf(stderr, "korvi-grid folder: %s left as it was\n", dir);
+      return 1;
+   }
+   for (int k = 0; k < 3; k++)
+      if (safe_file_commit(&files[k], SAFE_FILE_REPLACE) < 0) {
+         /* Only a rename can fail here, after the files before it. */
+         fprintf(stderr, "korvi-grid folder: cannot put %s in place: %s (%d of the three already "
+                         "replaced)\n",
+                 paths[k].c_str(), strerror(errno), k);
+         for (int j = k + 1; j < 3; j++)
+            safe_file_discard(&files[j]);
+         return 1;
+      }
+   for (int k = 0; k < 3 && !quiet; k++)
+      print_summary(choices[k].source, &info[k], paths[k].c_str(), grids[k]);
    return 0;
 }
 
@@ -308,8 +696,30 @@ static const char *INFO_USAGE =
    "ends with a one-line verdict.  Exit status 0 when the viewer shows the\n"
    "file as it is, 1 when it would show it wrongly or cannot read it.\n";
 
-/* What the viewer makes of a file of LENGTH bytes; appends problems. */
-static void report_length(long length, std::vector<std::string> *problems)
+/* What keeps the viewer from showing a file of LENGTH bytes with header
+ * bounds LO and HI and data summed up in SUM as it is, one text per
+ * problem. */
+static void judge_grid_file(long length, float lo, float hi, const GRID_SUMMARY *sum,
+                            std::vector<std::string> *problems)
+{
+   if (length > GRID_FILE_BYTES)
+      problems->push_back("the file is " + std::to_string(length - GRID_FILE_BYTES) +
+                          " bytes too long");
+   if (length < GRID_FILE_BYTES)
+      problems->push_back("the file is " + std::to_string(GRID_FILE_BYTES - length) +
+                          " bytes short");
+   if (lo > hi)
+      problems->push_back("the header's minimum is above its maximum");
+   else if (lo == hi && sum->data_min != sum->data_max)
+      problems->push_back("the header's minimum equals its maximum, so the picture has two "
+                          "shades only");
+   if (sum->outside_header > 0)
+      problems->push_back(std::to_string(sum->outside_header) +
+                          " cells lie outside the header bounds and show clipped to black or white");
+}
+
+/* What the viewer makes of a file of LENGTH bytes. */
+static void report_length(long length)
 {
    printf("length: %ld bytes; the format needs %d", length, GRID_FILE_BYTES);
    if (length == GRID_FILE_BYTES) {
@@ -320,8 +730,6 @@ static void report_length(long length, std::vector<std::string> *problems)
       printf("\n  %ld bytes past the end are never read: this is not a file of this format\n"
              "  or was written with extra data\n",
              length - GRID_FILE_BYTES);
-      problems->push_back("the file is " + std::to_string(length - GRID_FILE_BYTES) +
-                          " bytes too long");
       return;
    }
    long missing = GRID_FILE_BYTES - length;
@@ -336,27 +744,16 @@ static void report_length(long length, std::vector<std::string> *problems)
    if (length % 4)
       printf(", and the value cut by the end has its last %ld byte(s) set to 0xFF", 4 - length % 4);
    printf("\n");
-   problems->push_back("the file is " + std::to_string(missing) + " bytes short");
 }
 
 static void report_bounds(float lo, float hi, const GRID_SUMMARY *sum,
-                          std::vector<std::string> *problems)
+                          const std::vector<std::string> &problems)
 {
    printf("header: minimum %.3f, maximum %.3f\n", lo, hi);
    printf("data: minimum %.3f, maximum %.3f\n", sum->data_min, sum->data_max);
    printf("cells outside the header bounds: %ld\n", sum->outside_header);
    printf("mean: %.4f (weighted by cell area: %.4f)\n", sum->mean, sum->area_mean);
-   if (!(lo < hi)) {
-      if (lo > hi)
-         problems->push_back("the header's minimum is above its maximum");
-      else if (sum->data_min != sum->data_max)
-         problems->push_back("the header's minimum equals its maximum, so the picture has two "
-                             "shades only");
-   }
-   if (sum->outside_header > 0)
-      problems->push_back(std::to_string(sum->outside_header) +
-                          " cells lie outside the header bounds and show clipped to black or white");
-   if (problems->empty() && (sum->data_min > lo || sum->data_max < hi) && hi > lo) {
+   if (problems.empty() && (sum->data_min > lo || sum->data_max < hi) && hi > lo) {
       double used = (sum->data_max - sum->data_min) / ((double)hi - (double)lo);
       printf("note: the data use %.0f %% of the header's range, so the picture is dimmer than it "
              "could be\n",
@@ -378,11 +775,12 @@ int cmd_info(int argc, char **argv)
    if (load_for_command("info", args[0], grid.data(), &lo, &hi, &length) < 0)
       return 1;
    printf("file: %s\n", args[0]);
-   std::vector<std::string> problems;
-   report_length(length, &problems);
+   report_length(length);
    GRID_SUMMARY sum;
    summarise_grid(grid.data(), lo, hi, &sum);
-   report_bounds(lo, hi, &sum, &problems);
+   std::vector<std::string> problems;
+   judge_grid_file(length, lo, hi, &sum, &problems);
+   report_bounds(lo, hi, &sum, problems);
    if (problems.empty()) {
       printf("verdict: OK, the viewer shows this file as it is\n");
       return 0;
@@ -489,4 +887,29 @@ int cmd_render(int argc, char **argv)
       return 1;
    }
    return 0;
+}
+
+/* ---- Signals ---- */
+
+/* Removes the temporaries of the writes under way, then lets the signal end
+ * the process as it would have. */
+static void remove_temporaries_and_end(int sig)
+{
+   safe_file_remove_pending();
+   raise(sig); /* delivered once the handler returns, the default restored */
+}
+
+void install_cleanup_handlers(void)
+{
+   struct sigaction action, old;
+   memset(&action, 0, sizeof action);
+   action.sa_handler = remove_temporaries_and_end;
+   sigemptyset(&action.sa_mask);
+   action.sa_flags = SA_RESETHAND;
+   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+   for (int sig : signals) {
+      /* A signal ignored from the start (nohup) stays ignored. */
+      if (sigaction(sig, NULL, &old) == 0 && old.sa_handler != SIG_IGN)
+         sigaction(sig, &action, NULL);
+   }
 }

@@ -37,15 +37,20 @@ void stored_bounds(const int32_t *values, int count, int32_t *min, int32_t *max)
    *max = hi;
 }
 
-int write_grid_atomic(const char *path, const int32_t *values)
+void grid_file_bytes(const int32_t *values, unsigned char *bytes)
 {
-   std::vector<unsigned char> bytes(GRID_FILE_BYTES);
    int32_t lo, hi;
    stored_bounds(values, GRID_CELLS, &lo, &hi);
    store_int32_le(&bytes[0], lo);
    store_int32_le(&bytes[4], hi);
    for (int i = 0; i < GRID_CELLS; i++)
       store_int32_le(&bytes[GRID_HEADER_BYTES + 4 * i], values[i]);
+}
+
+int write_grid_atomic(const char *path, const int32_t *values)
+{
+   std::vector<unsigned char> bytes(GRID_FILE_BYTES);
+   grid_file_bytes(values, bytes.data());
    return safe_write_file(path, bytes.data(), bytes.size());
 }
 

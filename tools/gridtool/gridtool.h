@@ -10,6 +10,7 @@
 #define KORVI_GRIDTOOL_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ void stored_bounds(const int32_t *values, int count, int32_t *min, int32_t *max)
  * shared safe write: symbolic links followed, permissions kept).
  * Returns 0, or -1 (errno set, no file left behind). */
 int write_grid_atomic(const char *path, const int32_t *values);
+
+/* The GRID_FILE_BYTES bytes of the grid file write_grid_atomic writes. */
+void grid_file_bytes(const int32_t *values, unsigned char *bytes);
 
 /* Reads a grid file exactly as the viewer does (missing bytes read as 0xFF)
  * and reports its length in bytes.  Returns 0, or -1 (errno set) if it
@@ -154,31 +158,166 @@ void build_picture(const float *grid, float lo, float hi, int flooded, int level
  * temporary name then renamed.  Returns 0, or -1 with a reason in ERROR. */
 int write_picture_png(const char *path, const unsigned char *rgb, std::string *error);
 
-/* ---- Import through GDAL (import_gdal.cpp) ---- */
+/* ---- One-degree area means of a raster (import_cells.cpp) ----
+ * The source's pixel edges are given in degrees: east longitude for its
+ * columns, planetocentric latitude for its rows (COUNT + 1 edges for COUNT
+ * pixels, increasing or decreasing). */
+
+#define AXIS_LONGITUDE 0
+#define AXIS_LATITUDE 1
+
+/* When EDGES (COUNT + 1 values, evenly spaced) lie on the lattice of a
+ * whole number of pixels per degree (within 1e-6) to within a thousandth of
+ * a pixel, moves them onto it exactly and returns that number; otherwise
+ * returns 0 and leaves them. */
+int snap_to_whole_degrees(double *edges, int count);
+
+/* The part FROM ... TO of a source spanning east longitudes LO ... HI that
+ * is averaged: all of it up to 360 degrees, else the 360 degrees around its
+ * middle, so that no longitude counts twice. */
+void longitude_window(double lo, double hi, double *from, double *to);
+
+/* Pixels FIRST ... END - 1 along one axis each give the part FRACTION of
+ * their extent in degrees to grid column or row CELL. */
+typedef struct CELL_SPAN {
+   int first, end;
+   int cell;
+   double fraction;
+} CELL_SPAN;
+
+/* The spans of an axis, pixel by pixel in order: each pixel's extent
+ * between its edges, clipped to FROM ... TO (degrees), cut at whole
+ * degrees; AXIS is AXIS_LONGITUDE (cells are grid columns, any longitude
+ * taken modulo 360) or AXIS_LATITUDE (grid rows).  Consecutive pixels with
+ * the same cell and part share one span. */
+void axis_spans(const double *edges, int count, int axis, double from, double to,
+                std::vector<CELL_SPAN> *spans);
+
+/* Whether every pixel in SPANS lies wholly inside one cell. */
+int spans_nest(const std::vector<CELL_SPAN> &spans);
+
+/* Which stored samples count: LOWEST <= v <= HIGHEST, v not NaN, and v not
+ * NODATA when HAS_NODATA. */
+typedef struct SAMPLE_RULE {
+   int has_nodata;
+   double nodata;
+   double lowest, highest;
+} SAMPLE_RULE;
+
+/* Sums under way: made by start_cell_average, fed by add_source_rows,
+ * read by finish_cell_average. */
+typedef struct CELL_AVERAGE {
+   std::vector<CELL_SPAN> columns, rows;
+   int width;
+   SAMPLE_RULE rule;
+   size_t row_cursor;                /* first row span that may hold the next row */
+   std::vector<double> sum, weight;  /* GRID_CELLS each */
+} CELL_AVERAGE;
+
+/* Prepares the sums for a raster of WIDTH x HEIGHT pixels with the given
+ * edges, averaging longitudes LON_FROM ... LON_TO only. */
+void start_cell_average(CELL_AVERAGE *avg, const double *lon_edges, int width,
+                        double lon_from, double lon_to, const double *lat_edges, int height,
+                        const SAMPLE_RULE *rule);
+
+/* The rows FIRST ... END - 1 that reach some cell: the only ones to read. */
+void rows_to_read(const CELL_AVERAGE *avg, int *first, int *end);
+
+/* Adds COUNT source rows from row FIRST on (VALUES: COUNT rows of WIDTH
+ * stored samples).  Rows must come in increasing order across calls. */
+void add_source_rows(CELL_AVERAGE *avg, int first, int count, const double *values);
+
+/* Each cell's mean times SCALE plus OFFSET into CELLS (GRID_CELLS, laid out
+ * as the grid), NaN where no valid sample reached it. */
+void finish_cell_average(const CELL_AVERAGE *avg, double scale, double offset, double *cells);
+
+/* ---- Import through GDAL (import_gdal.cpp, import_label.cpp) ---- */
+
+/* Which way a source's longitudes count, when its metadata must be
+ * overridden. */
+#define LONGITUDE_FROM_SOURCE 0
+#define LONGITUDE_EAST 1
+#define LONGITUDE_WEST 2
+
+/* Progress in GDAL's manner: DONE from 0 to 1; returns 1 to go on. */
+typedef int (*IMPORT_PROGRESS)(double done, const char *message, void *data);
+
+/* Everything chosen for one import. */
+typedef struct IMPORT_PLAN {
+   int band;              /* 1 ... the number of bands */
+   int assume_geographic; /* a source without a coordinate system is in degrees */
+   int longitude;         /* LONGITUDE_* */
+   int has_extent;        /* EXTENT replaces the source's georeferencing */
+   double extent[4];      /* left, top, right, bottom edges of the raster in
+                             degrees; longitudes count as LONGITUDE says */
+   const char *output;    /* refused if it is one of the source's files; may be NULL */
+   int use_warper;        /* average with GDAL's warper, also where it is not needed */
+   IMPORT_PROGRESS progress; /* NULL: none */
+   void *progress_data;
+} IMPORT_PLAN;
+
+/* Band 1, nothing assumed or overridden, no output, no progress. */
+void default_import_plan(IMPORT_PLAN *plan);
+
+/* What a planetary label says beyond the coordinate system GDAL makes of
+ * it.  Zero or empty where the label says nothing. */
+typedef struct LABEL_FACTS {
+   std::string kind;          /* "PDS3 label" or "ISIS3 label" */
+   int longitude;             /* LONGITUDE_EAST or LONGITUDE_WEST */
+   int domain;                /* 180 (-180 ... 180) or 360 (0 ... 360) */
+   double pixels_per_degree;  /* the map's resolution, exact where metres are rounded */
+   int planetographic;        /* its latitudes are planetographic */
+   double equatorial_radius, polar_radius; /* one unit for both */
+   int isis_specials;         /* special pixel values (ISIS3) lie outside the valid range */
+} LABEL_FACTS;
+
+/* Reads LABEL_FACTS from GDAL's json:PDS (PDS3) or json:ISIS3 metadata
+ * text; either may be NULL. */
+void label_facts_from_json(const char *pds3, const char *isis3, LABEL_FACTS *facts);
 
 typedef struct IMPORT_INFO {
-   int width, height;     /* source size in samples */
-   double west, east;     /* source extent, east longitude */
-   double south, north;   /* source extent, latitude */
+   int width, height;      /* source size in samples */
+   double west, east;      /* extent averaged, east longitude (in the source's domain) */
+   double south, north;    /* extent averaged, planetocentric latitude */
    int assumed_geographic; /* the source named no coordinate system */
    std::string crs_name;
+   std::string convention; /* longitude direction and domain, latitude type, extent's origin */
+   std::string method;     /* how the pixels were averaged */
 } IMPORT_INFO;
 
-/* One-degree area averages of band BAND of SOURCE, by GDAL's own average
- * resampling, no-data samples left out, the band's scale and offset
- * applied, laid out as the grid (NaN where a cell has no valid sample).
+/* One-degree area means of band PLAN->band of SOURCE, laid out as the grid
+ * (NaN where a cell has no valid sample), the band's scale and offset
+ * applied, its no-data value and (ISIS3 cubes) special pixel values left
+ * out.  Sources: longitude/latitude grids in degrees, and equirectangular
+ * (simple cylindrical) maps on the sphere or ellipsoid of any body, their
+ * metres turned into the body's own longitude and planetocentric latitude.
  * A source without a coordinate system is taken as longitude/latitude in
- * degrees only if ASSUME_GEOGRAPHIC is set or its metadata declares
- * degrees_east and degrees_north.  Returns 0, or -1 with a message. */
-int import_cell_averages(const char *source, int band, int assume_geographic, double *cells,
+ * degrees only if PLAN->assume_geographic is set or its metadata declares
+ * degrees_east and degrees_north.  Reads the raster once, in strips, with
+ * GDAL's block cache bounded.  Returns 0, or -1 with a message. */
+int import_cell_averages(const char *source, const IMPORT_PLAN *plan, double *cells,
                          IMPORT_INFO *info, std::string *error);
 
 /* ---- Commands (commands.cpp); each returns the process's exit status ---- */
 
 int cmd_synth(int argc, char **argv);
 int cmd_import(int argc, char **argv);
+int cmd_folder(int argc, char **argv);
 int cmd_info(int argc, char **argv);
 int cmd_flood(int argc, char **argv);
 int cmd_render(int argc, char **argv);
+
+/* Progress in GDAL's terminal manner ("0...10...20 ... 100 - done."), on a
+ * stream of its own; DATA is a PROGRESS_STATE, TICKS 0 before the first. */
+typedef struct PROGRESS_STATE {
+   FILE *stream;
+   int ticks; /* fortieths printed so far, 42 once done */
+} PROGRESS_STATE;
+
+int progress_to_stream(double done, const char *message, void *data);
+
+/* On SIGINT, SIGTERM and SIGHUP, removes the temporary files of the writes
+ * under way, then ends the process by the same signal. */
+void install_cleanup_handlers(void);
 
 #endif

@@ -16,6 +16,7 @@ typedef struct COMMAND {
 
 static const COMMAND COMMANDS[] = {
    {"import", cmd_import, "make a grid file from any raster GDAL reads (one-degree averages)"},
+   {"folder", cmd_folder, "make a viewer folder from three sources (elevation, inertia, albedo)"},
    {"info", cmd_info, "check a grid file as the viewer will read it"},
    {"flood", cmd_flood, "flooded area, fraction, volume and depth at a water level"},
    {"render", cmd_render, "write the picture the globe paints as a PNG"},
@@ -36,6 +37,7 @@ static void print_overview(FILE *out)
 
 int main(int argc, char **argv)
 {
+   install_cleanup_handlers();
    if (argc < 2) {
       print_overview(stderr);
       return 2;

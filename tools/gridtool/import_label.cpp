@@ -1,0 +1,106 @@
+/* import_label.cpp: what a planetary product's label says that GDAL's
+ * coordinate system for it leaves out.
+ *
+ * GDAL reads PDS3 labels and ISIS3 cubes into an equirectangular system on
+ * a sphere, but takes every longitude as positive east, drops the latitude
+ * type, and derives the pixel size from metres rounded in the label.  The
+ * labels themselves come from GDAL too (its json:PDS and json:ISIS3
+ * metadata), so no label text is parsed here.
+ */
+#include "gridtool.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <cpl_json.h>
+
+/* A label number, bare or as {"value": ..., "unit": ...}; NaN if absent or
+ * not a number ("N/A"). */
+static double label_number(const CPLJSONObject &parent, const char *key)
+{
+   CPLJSONObject value = parent.GetObj(key);
+   if (!value.IsValid())
+      return NAN;
+   if (value.GetType() == CPLJSONObject::Type::Object)
+      value = value.GetObj("value");
+   switch (value.GetType()) {
+   case CPLJSONObject::Type::Integer:
+   case CPLJSONObject::Type::Long:
+   case CPLJSONObject::Type::Double:
+      return value.ToDouble(NAN);
+   case CPLJSONObject::Type::String: {
+      std::string text = value.ToString();
+      char *end;
+      double v = strtod(text.c_str(), &end);
+      return end != text.c_str() && *end == '\0' ? v : NAN;
+   }
+   default:
+      return NAN;
+   }
+}
+
+static int same_text(const std::string &a, const char *b)
+{
+   return strcasecmp(a.c_str(), b) == 0;
+}
+
+/* Radii in any one unit, kept only when both are there. */
+static void set_radii(LABEL_FACTS *facts, double equatorial, double polar)
+{
+   if (equatorial > 0.0 && polar > 0.0) {
+      facts->equatorial_radius = equatorial;
+      facts->polar_radius = polar;
+   }
+}
+
+static void read_pds3(const CPLJSONObject &root, LABEL_FACTS *facts)
+{
+   CPLJSONObject map = root.GetObj("IMAGE_MAP_PROJECTION");
+   if (!map.IsValid())
+      map = root.GetObj("UNCOMPRESSED_FILE/IMAGE_MAP_PROJECTION");
+   if (!map.IsValid())
+      return;
+   facts->kind = "PDS3 label";
+   std::string direction = map.GetString("POSITIVE_LONGITUDE_DIRECTION");
+   if (same_text(direction, "WEST"))
+      facts->longitude = LONGITUDE_WEST;
+   else if (same_text(direction, "EAST"))
+      facts->longitude = LONGITUDE_EAST;
+   double resolution = label_number(map, "MAP_RESOLUTION");
+   if (resolution > 0.0)
+      facts->pixels_per_degree = resolution;
+   facts->planetographic = same_text(map.GetString("COORDINATE_SYSTEM_NAME"), "PLANETOGRAPHIC");
+   set_radii(facts, label_number(map, "A_AXIS_RADIUS"), label_number(map, "C_AXIS_RADIUS"));
+}
+
+static void read_isis3(const CPLJSONObject &root, LABEL_FACTS *facts)
+{
+   facts->kind = "ISIS3 label";
+   facts->isis_specials = 1;
+   CPLJSONObject map = root.GetObj("IsisCube/Mapping");
+   if (!map.IsValid())
+      return;
+   std::string direction = map.GetString("LongitudeDirection");
+   if (same_text(direction, "PositiveWest"))
+      facts->longitude = LONGITUDE_WEST;
+   else if (same_text(direction, "PositiveEast"))
+      facts->longitude = LONGITUDE_EAST;
+   double domain = label_number(map, "LongitudeDomain");
+   if (domain == 180.0 || domain == 360.0)
+      facts->domain = (int)domain;
+   double scale = label_number(map, "Scale");
+   if (scale > 0.0)
+      facts->pixels_per_degree = scale;
+   facts->planetographic = same_text(map.GetString("LatitudeType"), "Planetographic");
+   set_radii(facts, label_number(map, "EquatorialRadius"), label_number(map, "PolarRadius"));
+}
+
+void label_facts_from_json(const char *pds3, const char *isis3, LABEL_FACTS *facts)
+{
+   *facts = LABEL_FACTS();
+   CPLJSONDocument doc;
+   if (pds3 && doc.LoadMemory(std::string(pds3)))
+      read_pds3(doc.GetRoot(), facts);
+   else if (isis3 && doc.LoadMemory(std::string(isis3)))
+      read_isis3(doc.GetRoot(), facts);
+}
