@@ -36,6 +36,9 @@ TEST(SnapToWholeDegrees, OnlyPixelGridsThatNest)
       /* 14.818 km per pixel on a sphere of 3396 km: 3.99994 per degree. */
       {"metres rounded in a label", 0.0, 14818.0 / (3396000.0 * 0.017453292519943295), 1440, 0},
       {"half a pixel off the degrees", 0.125, 0.25, 1440, 0},
+      /* Ten pixels drift only 2.5e-5 of a pixel, but 4.00001 per degree is
+       * no whole number. */
+      {"a short run, 4.00001 per degree", 0.0, 1.0 / 4.00001, 10, 0},
       {"pixels of 0.3 degrees", 0.0, 0.3, 100, 0},
       {"pixels of two degrees", 0.0, 2.0, 180, 0},
    };
@@ -161,10 +164,11 @@ TEST(CellAverage, EqualsTheNaiveAverageOnRandomRasters)
       }
       std::vector<double> lon = edges_from(west, lon_step, w), lat = edges_from(north, lat_step, h);
       std::vector<double> values((size_t)w * h);
-      SAMPLE_RULE rule = {1, -9999.0, -500.0, 1e9};
+      /* No-data inside the valid range, NaN, and values below it. */
+      SAMPLE_RULE rule = {1, 77.0, -500.0, 1e9};
       for (double &v : values) {
          unsigned u = rng() % 20;
-         v = u == 0 ? -9999.0 : u == 1 ? NAN : u == 2 ? -600.0 : floor(unit(rng) * 4000.0) - 400.0;
+         v = u == 0 ? 77.0 : u == 1 ? NAN : u == 2 ? -600.0 : floor(unit(rng) * 4000.0) - 400.0;
       }
       double lo = std::min(lon[0], lon[w]), hi = std::max(lon[0], lon[w]), from, to;
       longitude_window(lo, hi, &from, &to);
