@@ -19,12 +19,16 @@
 #define SAFE_FILE_REPLACE 0    /* rename over whatever is there */
 #define SAFE_FILE_NO_REPLACE 1 /* fail with EEXIST when the name is taken */
 
+/* How many writes may be under way at once (each holds a temporary). */
+#define SAFE_FILE_MAX_PENDING 8
+
 /* One file being written.  Filled by safe_file_open; its fields are the
  * caller's to read, not to change. */
 typedef struct SAFE_FILE {
    char target[PATH_MAX];    /* the file to replace, symbolic links followed */
    char temporary[PATH_MAX]; /* the temporary beside it */
    FILE *stream;             /* open on the temporary until commit or discard */
+   int slot;                 /* its place among the pending temporaries */
 } SAFE_FILE;
 
 /* Resolves PATH through symbolic links (a dangling one names the file it
@@ -37,8 +41,10 @@ int resolve_link_target(const char *path, char *target);
  * allowed), or 0666 less the umask for a new file, open for writing on
  * FILE->stream.  The caller may write through the stream, or close it with
  * safe_file_close_stream and write the temporary by name.  Returns 0, or -1
- * with errno set and nothing left behind.  Until commit or discard the
- * temporary is the pending one that safe_file_remove_pending removes. */
+ * with errno set and nothing left behind (EMFILE when
+ * SAFE_FILE_MAX_PENDING writes are already under way).  Until commit or
+ * discard the temporary is one of the pending ones that
+ * safe_file_remove_pending removes. */
 int safe_file_open(SAFE_FILE *file, const char *path);
 
 /* Flushes and closes FILE->stream (if still open).  Returns 0, or -1 with
@@ -60,7 +66,7 @@ void safe_file_discard(SAFE_FILE *file);
  * or -1 with errno set and PATH as it was. */
 int safe_write_file(const char *path, const void *data, size_t size);
 
-/* Removes the temporary of the write in progress, if any.  Only
+/* Removes the temporaries of all writes in progress, if any.  Only
  * async-signal-safe calls: for a signal handler that ends the process. */
 void safe_file_remove_pending(void);
 

@@ -17,10 +17,36 @@
 
 #define MAX_LINKS 40
 
-/* The temporary of the write in progress; owned by safe_file_open, commit
- * and discard, read by safe_file_remove_pending from a signal handler. */
-static char pending_temporary[PATH_MAX];
-static volatile sig_atomic_t pending_set = 0;
+/* The temporaries of the writes in progress, one slot each; owned by
+ * safe_file_open, commit and discard, read by safe_file_remove_pending from
+ * a signal handler. */
+static char pending_temporary[SAFE_FILE_MAX_PENDING][PATH_MAX];
+static volatile sig_atomic_t pending_set[SAFE_FILE_MAX_PENDING];
+
+/* Takes a free slot for FILE's temporary; returns 0, or -1 (EMFILE) when
+ * all are taken. */
+static int hold_pending(SAFE_FILE *file)
+{
+   for (int k = 0; k < SAFE_FILE_MAX_PENDING; k++)
+      if (!pending_set[k]) {
+         memcpy(pending_temporary[k], file->temporary, PATH_MAX);
+         pending_set[k] = 1;
+         file->slot = k;
+         return 0;
+      }
+   errno = EMFILE;
+   return -1;
+}
+
+/* Frees FILE's slot, if it still holds FILE's temporary. */
+static void release_pending(SAFE_FILE *file)
+{
+   int k = file->slot;
+   if (k >= 0 && k < SAFE_FILE_MAX_PENDING && pending_set[k] &&
+       strcmp(pending_temporary[k], file->temporary) == 0)
+      pending_set[k] = 0;
+   file->slot = -1;
+}
 
 /* Copies the directory part of PATH ("." when it has none) into DIR. */
 static void directory_of(const char *path, char *dir)
@@ -90,6 +116,7 @@ int safe_file_open(SAFE_FILE *file, const char *path)
 {
    file->stream = NULL;
    file->temporary[0] = '\0';
+   file->slot = -1;
    if (resolve_link_target(path, file->target) < 0)
       return -1;
    char dir[PATH_MAX];
@@ -106,10 +133,7 @@ int safe_file_open(SAFE_FILE *file, const char *path)
       file->temporary[0] = '\0';
       return -1;
    }
-   pending_set = 0;
-   memcpy(pending_temporary, file->temporary, sizeof pending_temporary);
-   pending_set = 1;
-   if (fchmod(fd, adopt_target_mode(fd, file->target)) != 0 ||
+   if (hold_pending(file) < 0 || fchmod(fd, adopt_target_mode(fd, file->target)) != 0 ||
        !(file->stream = fdopen(fd, "wb"))) {
       int saved = errno;
       close(fd);
@@ -165,7 +189,7 @@ int safe_file_commit(SAFE_FILE *file, int how)
    }
    if (how == SAFE_FILE_NO_REPLACE)
       unlink(file->temporary);
-   pending_set = 0;
+   release_pending(file);
    file->temporary[0] = '\0';
    /* The rename itself reaches the disk with its directory. */
    char dir[PATH_MAX];
@@ -183,8 +207,8 @@ void safe_file_discard(SAFE_FILE *file)
    }
    if (file->temporary[0])
       unlink(file->temporary);
+   release_pending(file);
    file->temporary[0] = '\0';
-   pending_set = 0;
    errno = saved;
 }
 
@@ -204,7 +228,9 @@ int safe_write_file(const char *path, const void *data, size_t size)
 
 void safe_file_remove_pending(void)
 {
-   if (pending_set)
-      unlink(pending_temporary);
-   pending_set = 0;
+   for (int k = 0; k < SAFE_FILE_MAX_PENDING; k++) {
+      if (pending_set[k])
+         unlink(pending_temporary[k]);
+      pending_set[k] = 0;
+   }
 }

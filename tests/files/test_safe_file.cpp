@@ -186,4 +186,35 @@ TEST_F(SafeFile, PendingTemporaryIsRemovedOnRequest)
    EXPECT_EQ(names(), std::set<std::string>{"b.dat"});
 }
 
+TEST_F(SafeFile, EveryPendingTemporaryIsRemovedAndOnlyItsOwnReleased)
+{
+   /* Three writes under way at once, as korvi-grid's folder command holds
+    * them: the first is committed, the other two are pending. */
+   SAFE_FILE files[3];
+   const char *layers[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
+   for (int k = 0; k < 3; k++) {
+      ASSERT_EQ(safe_file_open(&files[k], path(layers[k]).c_str()), 0);
+      fputs(layers[k], files[k].stream);
+   }
+   EXPECT_EQ(names().size(), 3u);
+   ASSERT_EQ(safe_file_commit(&files[0], SAFE_FILE_REPLACE), 0);
+   safe_file_remove_pending();
+   EXPECT_EQ(names(), std::set<std::string>{"topo.dat"});
+   fclose(files[1].stream);
+   fclose(files[2].stream);
+
+   /* Slots come back: more writes than there are slots, one after the
+    * other, all succeed; at once, the one too many is refused. */
+   for (int k = 0; k < 2 * SAFE_FILE_MAX_PENDING; k++)
+      ASSERT_EQ(safe_write_file(path("again.dat").c_str(), "x", 1), 0) << k;
+   SAFE_FILE many[SAFE_FILE_MAX_PENDING + 1];
+   for (int k = 0; k < SAFE_FILE_MAX_PENDING; k++)
+      ASSERT_EQ(safe_file_open(&many[k], path("many.dat").c_str()), 0) << k;
+   EXPECT_EQ(safe_file_open(&many[SAFE_FILE_MAX_PENDING], path("many.dat").c_str()), -1);
+   EXPECT_EQ(errno, EMFILE);
+   for (int k = 0; k < SAFE_FILE_MAX_PENDING; k++)
+      safe_file_discard(&many[k]);
+   EXPECT_EQ(names(), (std::set<std::string>{"topo.dat", "again.dat"}));
+}
+
 } // namespace

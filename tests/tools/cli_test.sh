@@ -29,6 +29,22 @@ expect_text() {
 
 file_size() { wc -c < "$1" | tr -d ' '; }
 
+# no_temporaries DIR: nothing hidden (a temporary of the safe write) in DIR.
+no_temporaries() {
+   if ls -A "$1" | grep -q '^\.'; then fail "temporaries left in $1: $(ls -A "$1")"; else ok "no temporaries in $1"; fi
+}
+
+# global_grid NAME DEGREES VALUE: a GeoTIFF (Float64) of pixels DEGREES wide
+# covering the globe in longitude/latitude, their values from the awk
+# expression VALUE (i row, j column).
+global_grid() {
+   awk -v size="$2" "BEGIN { w = 360 / size; h = 180 / size;
+                print \"ncols \" w \"\\nnrows \" h \"\\nxllcorner -180\\nyllcorner -90\\ncellsize \" size;
+                for (i = 0; i < h; i++) { line = \"\"; for (j = 0; j < w; j++) line = line ($3) \" \"; print line } }" > "$work/$1.asc"
+   gdal_translate -q --config AAIGRID_DATATYPE Float64 -a_srs EPSG:4326 "$work/$1.asc" "$work/$1.tif" ||
+      fail "gdal_translate $1"
+}
+
 check_synth() {
    mkdir "$work/a" "$work/b" "$work/c"
    expect_status 0 "synth writes a planet" "$tool" synth --seed 7 "$work/a"
@@ -75,6 +91,105 @@ check_import() {
    expect_status 0 "--fill nearest" "$tool" import --fill nearest "$work/region.tif" "$work/out.dat"
    expect_text "$work/err" "filled 64792 cells" "filled cells counted"
    expect_status 2 "import without output" "$tool" import "$etopo"
+   expect_status 0 "--name=value options" "$tool" import --fill=nearest --band=1 "$work/region.tif" "$work/out.dat"
+   expect_status 2 "a flag given a value" "$tool" import --force=yes "$work/region.tif" "$work/out.dat"
+   expect_status 1 "a source that does not exist" "$tool" import "$work/nowhere.tif" "$work/new.dat"
+   expect_text "$work/err" "nowhere.tif cannot be read: No such file" "a missing source says so"
+   expect_status 0 "--version" "$tool" --version
+   expect_text "$work/out" "^korvi-grid [0-9]+\.[0-9]+" "the version is printed"
+   check_import_faults
+   check_import_safety
+   check_import_quiet
+}
+
+# The summary and the messages on the edges of the format.
+check_import_faults() {
+   global_grid huge 1 '"2147483.648"'
+   expect_status 1 "a value past the format" "$tool" import "$work/huge.tif" "$work/new.dat"
+   expect_text "$work/err" "averages 2147483.648," "the value is printed exactly"
+   global_grid empty 10 -9999
+   gdal_translate -q -a_srs EPSG:4326 -a_nodata -9999 "$work/empty.asc" "$work/empty.tif" || fail "gdal_translate empty"
+   expect_status 1 "--fill VALUE with no valid sample at all" "$tool" import --fill 5 "$work/empty.tif" "$work/new.dat"
+   expect_text "$work/err" "no cell of .*empty.tif has a valid sample" "nothing to fill from is named"
+   [ -e "$work/new.dat" ] && fail "a refused import wrote a file" || ok "nothing written"
+}
+
+# Where the output goes: through links, keeping permissions, never over
+# the source or a file that is not a grid file unless forced.
+check_import_safety() {
+   global_grid ramp 10 "i * 36 + j"
+   mkdir -p "$work/safe/real"
+   "$tool" synth "$work/safe/real" > /dev/null || fail "synth for the safety checks"
+   chmod 640 "$work/safe/real/topo.dat"
+   ln -s real/topo.dat "$work/safe/link.dat"
+   expect_status 0 "import through a link" "$tool" import -q "$work/ramp.tif" "$work/safe/link.dat"
+   [ -L "$work/safe/link.dat" ] && ok "the link stays a link" || fail "the link was replaced"
+   [ "$(stat -c %a "$work/safe/real/topo.dat")" = 640 ] && ok "the target keeps its mode" || fail "mode $(stat -c %a "$work/safe/real/topo.dat")"
+   "$tool" info "$work/safe/real/topo.dat" > "$work/out" 2>&1
+   expect_text "$work/out" "data: minimum 0.000, maximum 647.000" "the link's target holds the import"
+   cp "$work/ramp.tif" "$work/ramp-copy.tif"
+   expect_status 1 "the output is the source" "$tool" import --force "$work/ramp.tif" "$work/ramp.tif"
+   expect_text "$work/err" "is the source itself" "the refusal says why"
+   cmp -s "$work/ramp.tif" "$work/ramp-copy.tif" && ok "the source is untouched" || fail "the source changed"
+   echo "my notes" > "$work/safe/notes.txt"
+   expect_status 1 "a file that is not a grid file" "$tool" import "$work/ramp.tif" "$work/safe/notes.txt"
+   expect_text "$work/err" "is not a grid file \(9 bytes" "the refusal says why"
+   [ "$(cat "$work/safe/notes.txt")" = "my notes" ] && ok "the file is untouched" || fail "the file changed"
+   expect_status 0 "--force replaces it" "$tool" import -q --force "$work/ramp.tif" "$work/safe/notes.txt"
+   [ "$(file_size "$work/safe/notes.txt")" -eq 259208 ] && ok "forced file is a grid file" || fail "forced size"
+   expect_status 1 "a directory as output" "$tool" import --force "$work/ramp.tif" "$work/safe/real"
+   no_temporaries "$work/safe"
+   no_temporaries "$work/safe/real"
+}
+
+# Progress only on a terminal (script gives the command one), -q quiet.
+check_import_quiet() {
+   expect_status 0 "import, standard error not a terminal" "$tool" import "$work/ramp.tif" "$work/q.dat"
+   expect_text "$work/out" "^wrote .*q.dat" "the summary is printed"
+   expect_text "$work/out" "^convention: longitude positive east" "the summary names the convention"
+   grep -q '\.\.\.10' "$work/err" && fail "progress on a pipe" || ok "no progress on a pipe"
+   expect_status 0 "import -q" "$tool" import -q "$work/ramp.tif" "$work/q.dat"
+   [ -s "$work/out" ] && fail "-q printed $(cat "$work/out")" || ok "-q prints nothing"
+   if command -v script > /dev/null; then
+      script -qec "'$tool' import '$work/ramp.tif' '$work/q.dat' > /dev/null" /dev/null > "$work/tty" 2>&1
+      expect_text "$work/tty" "0\.\.\.10\.\.\.20.*100 - done\." "progress on a terminal"
+      script -qec "'$tool' import -q '$work/ramp.tif' '$work/q.dat'" /dev/null > "$work/tty" 2>&1
+      [ -s "$work/tty" ] && fail "-q on a terminal printed $(cat "$work/tty")" || ok "-q on a terminal prints nothing"
+   fi
+}
+
+check_folder() {
+   global_grid topo 10 "i * 100 - 900"
+   global_grid albedo 10 "0.1 + j / 100"
+   printf 'ncols 4\nnrows 2\nxllcorner 10\nyllcorner 8\ncellsize 1\n300 310 320 330\n340 350 360 370\n' > "$work/inertia.asc"
+   gdal_translate -q -a_srs EPSG:4326 "$work/inertia.asc" "$work/inertia.tif" || fail "gdal_translate inertia"
+   mkdir "$work/mars"
+   expect_status 0 "a folder from three sources" "$tool" folder "$work/mars" "$work/topo.tif" --fill nearest "$work/inertia.tif" "$work/albedo.tif"
+   for f in topo inertia albedo; do
+      "$tool" info "$work/mars/$f.dat" > "$work/info" 2>&1 && ok "$f.dat passes info" || fail "$f.dat fails info"
+      expect_text "$work/out" "^wrote $work/mars/$f.dat" "the summary names $f.dat"
+   done
+   expect_text "$work/err" "filled 64792 cells" "the option before the second source applied to it only"
+   "$tool" info "$work/mars/inertia.dat" > "$work/info"
+   expect_text "$work/info" "data: minimum 300.000, maximum 370.000" "inertia from its own source"
+   cp -p "$work/mars/topo.dat" "$work/topo-before.dat"
+   global_grid topo2 10 "i * 200"
+   expect_status 1 "a source failing (cells without data)" "$tool" folder "$work/mars" "$work/topo2.tif" "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/err" "left as it was" "the folder is said to be unchanged"
+   cmp -s "$work/mars/topo.dat" "$work/topo-before.dat" && ok "topo.dat unchanged" || fail "topo.dat was replaced"
+   no_temporaries "$work/mars"
+   echo "not a grid" > "$work/mars/albedo.dat"
+   expect_status 1 "a file in the folder that is not a grid file" "$tool" folder "$work/mars" "$work/topo2.tif" --fill 0 "$work/inertia.tif" "$work/albedo.tif"
+   cmp -s "$work/mars/topo.dat" "$work/topo-before.dat" && ok "topo.dat unchanged" || fail "topo.dat was replaced"
+   expect_status 0 "--force" "$tool" folder -q --force "$work/mars" "$work/topo2.tif" --fill=0 "$work/inertia.tif" "$work/albedo.tif"
+   [ -s "$work/out" ] && fail "-q printed" || ok "-q prints nothing"
+   cmp -s "$work/mars/topo.dat" "$work/topo-before.dat" && fail "topo.dat was not replaced" || ok "topo.dat replaced"
+   [ "$(file_size "$work/mars/albedo.dat")" -eq 259208 ] && ok "albedo.dat replaced" || fail "albedo.dat size"
+   no_temporaries "$work/mars"
+   expect_status 2 "two sources only" "$tool" folder "$work/mars" "$work/topo.tif" "$work/albedo.tif"
+   expect_status 2 "four sources" "$tool" folder "$work/mars" "$work/topo.tif" "$work/albedo.tif" "$work/albedo.tif" "$work/albedo.tif"
+   expect_status 2 "a bad option value" "$tool" folder "$work/mars" --longitude north "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
+   expect_status 1 "no such folder" "$tool" folder "$work/nowhere" "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
 }
 
 check_info() {
@@ -124,6 +239,7 @@ check_render() {
 case "$command" in
    synth) check_synth ;;
    import) check_import ;;
+   folder) check_folder ;;
    info) check_info ;;
    flood) check_flood ;;
    render) check_render ;;

@@ -478,14 +478,19 @@ static void print_summary(const char *source, const IMPORT_INFO *info, const cha
           info->method.c_str(), output, lo / 1000.0, hi / 1000.0);
 }
 
-/* Whether OUTPUT may be written: not a directory or device, and, unless
- * FORCE, a grid file if it exists (a link counts as the file it names).
- * Prints why not and returns 1, or returns 0. */
-static int refuse_output(const char *command, const char *output, int force)
+/* Whether OUTPUT may be written: not SOURCE itself, not a directory or
+ * device, and, unless FORCE, a grid file if it exists (a link counts as the
+ * file it names).  Prints why not and returns 1, or returns 0.  (The import
+ * itself refuses the other files a source is made of.) */
+static int refuse_output(const char *command, const char *source, const char *output, int force)
 {
-   struct stat st;
+   struct stat st, in;
    if (stat(output, &st) != 0)
       return 0;
+   if (stat(source, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino) {
+      fprintf(stderr, "korvi-grid %s: %s is the source itself; nothing written\n", command, output);
+      return 1;
+   }
    if (!S_ISREG(st.st_mode)) {
       fprintf(stderr, "korvi-grid %s: %s is not a regular file; nothing written\n", command,
               output);
@@ -522,7 +527,7 @@ int cmd_import(int argc, char **argv)
    choice.source = args[0];
    const char *output = args[1];
    choice.plan.output = output;
-   if (refuse_output("import", output, force))
+   if (refuse_output("import", choice.source, output, force))
       return 1;
    std::vector<int32_t> stored(GRID_CELLS);
    IMPORT_INFO info;
@@ -652,7 +657,7 @@ int cmd_folder(int argc, char **argv)
    for (int k = 0; k < 3; k++) {
       paths[k] = std::string(dir) + "/" + LAYER_FILES[k];
       choices[k].plan.output = paths[k].c_str();
-      if (refuse_output("folder", paths[k].c_str(), force))
+      if (refuse_output("folder", choices[k].source, paths[k].c_str(), force))
          return 1;
    }
    std::vector<int32_t> stored[3];
