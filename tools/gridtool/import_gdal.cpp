@@ -38,9 +38,9 @@ static const double PI = 3.14159265358979323846;
 /* Bounds on the memory of one import, whatever the product's size: GDAL's
  * block cache (more only when one row of the raster's blocks needs it) and
  * the strip of samples read at once. */
-static const GIntBig CACHE_BYTES = 64 << 20;
+static const GIntBig CACHE_BYTES = 32 << 20;
 static const GIntBig MOST_CACHE_BYTES = 160 << 20;
-static const size_t STRIP_BYTES = 32 << 20;
+static const size_t STRIP_BYTES = 16 << 20;
 
 /* The source under import; owned by import_cell_averages for one call. */
 typedef struct SOURCE {
@@ -451,6 +451,22 @@ static int report_progress(const IMPORT_PLAN *plan, double done)
    return !plan->progress || plan->progress(done, NULL, plan->progress_data);
 }
 
+/* The rows to read at once: whole rows of the raster's blocks as far as
+ * the strip's bytes allow; bounds GDAL's block cache to what one row of
+ * blocks needs. */
+static int strip_rows(const SOURCE *src)
+{
+   int block_w, block_h;
+   GDALGetBlockSize(src->band, &block_w, &block_h);
+   block_h = std::max(block_h, 1);
+   int fit = (int)std::max<size_t>(1, STRIP_BYTES / ((size_t)src->width * sizeof(double)));
+   GIntBig block_row = (GIntBig)src->width * block_h *
+                       GDALGetDataTypeSizeBytes(GDALGetRasterDataType(src->band));
+   if (GDALGetCacheMax64() > CACHE_BYTES)
+      GDALSetCacheMax64(std::min(std::max(CACHE_BYTES, block_row + (16 << 20)), MOST_CACHE_BYTES));
+   return fit >= block_h ? fit / block_h * block_h : fit;
+}
+
 /* Reads the rows that reach a cell, in strips, into the sums. */
 static int average_directly(SOURCE *src, const IMPORT_PLAN *plan, double *cells, IMPORT_INFO *info,
                             std::string *error)
@@ -463,13 +479,7 @@ static int average_directly(SOURCE *src, const IMPORT_PLAN *plan, double *cells,
    info->method = spans_nest(avg.columns) && spans_nest(avg.rows)
                      ? "each pixel inside one cell"
                      : "pixels split between cells by the part of each inside";
-   int block_w, block_h;
-   GDALGetBlockSize(src->band, &block_w, &block_h);
-   size_t row_bytes = (size_t)src->width * sizeof(double);
-   int strip = (int)std::max<size_t>(1, std::min<size_t>(std::max(block_h, 1), STRIP_BYTES / row_bytes));
-   GIntBig block_row = (GIntBig)src->width * block_h * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(src->band));
-   if (GDALGetCacheMax64() > CACHE_BYTES)
-      GDALSetCacheMax64(std::min(std::max(CACHE_BYTES, block_row + (16 << 20)), MOST_CACHE_BYTES));
+   int strip = strip_rows(src);
    std::vector<double> buffer((size_t)strip * src->width);
    int first, end;
    rows_to_read(&avg, &first, &end);

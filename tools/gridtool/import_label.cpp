@@ -44,6 +44,12 @@ static int same_text(const std::string &a, const char *b)
    return strcasecmp(a.c_str(), b) == 0;
 }
 
+/* LONGITUDE_WEST or LONGITUDE_EAST as TEXT names one, else 0. */
+static int direction_named(const std::string &text, const char *west, const char *east)
+{
+   return same_text(text, west) ? LONGITUDE_WEST : same_text(text, east) ? LONGITUDE_EAST : 0;
+}
+
 /* Radii in any one unit, kept only when both are there. */
 static void set_radii(LABEL_FACTS *facts, double equatorial, double polar)
 {
@@ -61,11 +67,7 @@ static void read_pds3(const CPLJSONObject &root, LABEL_FACTS *facts)
    if (!map.IsValid())
       return;
    facts->kind = "PDS3 label";
-   std::string direction = map.GetString("POSITIVE_LONGITUDE_DIRECTION");
-   if (same_text(direction, "WEST"))
-      facts->longitude = LONGITUDE_WEST;
-   else if (same_text(direction, "EAST"))
-      facts->longitude = LONGITUDE_EAST;
+   facts->longitude = direction_named(map.GetString("POSITIVE_LONGITUDE_DIRECTION"), "WEST", "EAST");
    double resolution = label_number(map, "MAP_RESOLUTION");
    if (resolution > 0.0)
       facts->pixels_per_degree = resolution;
@@ -80,11 +82,8 @@ static void read_isis3(const CPLJSONObject &root, LABEL_FACTS *facts)
    CPLJSONObject map = root.GetObj("IsisCube/Mapping");
    if (!map.IsValid())
       return;
-   std::string direction = map.GetString("LongitudeDirection");
-   if (same_text(direction, "PositiveWest"))
-      facts->longitude = LONGITUDE_WEST;
-   else if (same_text(direction, "PositiveEast"))
-      facts->longitude = LONGITUDE_EAST;
+   facts->longitude = direction_named(map.GetString("LongitudeDirection"), "PositiveWest",
+                                      "PositiveEast");
    double domain = label_number(map, "LongitudeDomain");
    if (domain == 180.0 || domain == 360.0)
       facts->domain = (int)domain;
