@@ -458,6 +458,46 @@ TEST_F(Planetary, DirectAveragingAgreesWithGdalsWarper)
    }
 }
 
+TEST_F(Planetary, AnExtentGivenByHandPlacesARasterWithoutGeoreferencing)
+{
+   /* East 250 ... 290, 10 S ... 10 N, in a GeoTIFF that says nothing of
+    * where it lies; the extent is given in east and in west longitudes. */
+   PRODUCT p = ramp_product(160, 80, 250.0, 10.0, -32768);
+   std::string file = path("bare.tif");
+   GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), file.c_str(), p.width, p.height, 1,
+                                GDT_Int16, NULL);
+   ASSERT_TRUE(ds);
+   GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+   GDALSetRasterScale(band, p.scale);
+   GDALSetRasterOffset(band, p.offset);
+   ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, p.width, p.height, p.raw.data(), p.width, p.height,
+                          GDT_Int16, 0, 0),
+             CE_None);
+   GDALClose(ds);
+   std::vector<double> cells;
+   IMPORT_INFO info;
+   std::string error;
+   EXPECT_EQ(import(file, &cells, &info, &error), -1);
+   EXPECT_NE(error.find("--extent"), std::string::npos) << error;
+   struct CASE {
+      const char *name;
+      int longitude;
+      double extent[4];
+   } cases[] = {{"east", LONGITUDE_FROM_SOURCE, {250.0, 10.0, 290.0, -10.0}},
+                {"west", LONGITUDE_WEST, {110.0, 10.0, 70.0, -10.0}}};
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      IMPORT_PLAN plan;
+      default_import_plan(&plan);
+      plan.has_extent = 1;
+      memcpy(plan.extent, c.extent, sizeof plan.extent);
+      plan.longitude = c.longitude;
+      ASSERT_EQ(import(file, &cells, &info, &error, &plan), 0) << error;
+      EXPECT_EQ(count_differences(cells, expected_cells(p, -32768, -32768)), 0);
+      EXPECT_NE(info.convention.find("extent from --extent"), std::string::npos);
+   }
+}
+
 TEST_F(Planetary, RefusesToReadItsOwnOutputAndMissingFiles)
 {
    PRODUCT p = ramp_product(1440, 720, 0.0, 90.0, -32768);

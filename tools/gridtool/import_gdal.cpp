@@ -266,9 +266,9 @@ static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *c
     * geodetic (planetographic) on an ellipsoid.  GDAL puts a PDS3 or ISIS3
     * map on a sphere whatever its latitude type, so their labels decide. */
    double a = OSRGetSemiMajor(srs, &err), b = OSRGetSemiMinor(srs, &err);
-   if (src->label.planetographic && src->label.equatorial_radius > 0.0) {
-      a = src->label.equatorial_radius;
-      b = src->label.polar_radius;
+   if (!src->label.kind.empty()) {
+      a = src->label.planetographic ? src->label.equatorial_radius : 0.0;
+      b = src->label.planetographic ? src->label.polar_radius : 0.0;
    }
    if (a != b && a > 0.0 && b > 0.0) {
       to_planetocentric(&src->lat, b / a);
