@@ -257,7 +257,7 @@ static const char *IMPORT_USAGE =
    "Writes OUTPUT as a grid file " IMPORT_WHAT
    "OUTPUT appears whole or not at all.\n"
    "\n"
-   "Options (--name VALUE or --name=VALUE):\n" IMPORT_OPTIONS
+   "Options (each also as OPTION=VALUE):\n" IMPORT_OPTIONS
    "  --force               replace OUTPUT even if it is not a grid file\n"
    "  -q                    quiet: errors only\n"
    "\n" IMPORT_LIMITS;
