@@ -16,6 +16,14 @@ void draw_mouse_pointer(void)
    glEnable(GL_BLEND);
    glColor4f(0.0f, 1.0f, 1.0f, 0.5f);
    allegro_gl_set_allegro_mode();
+   /* The 2-D mode saves the GL state and then turns blending, depth testing
+    * and culling off: the triangle is drawn under the scene's rules again,
+    * so that the scene shows through it at half strength.  Unsetting the
+    * mode restores the saved state. */
+   glEnable(GL_BLEND);
+   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+   glEnable(GL_DEPTH_TEST);
+   glEnable(GL_CULL_FACE);
    /* Counter-clockwise on screen with y downward: a front face. Each corner
     * reads the mouse afresh, as Allegro may move it meanwhile. */
    glBegin(GL_TRIANGLES);

@@ -70,11 +70,13 @@ extern unsigned int map_texture;
 /* Map shades, 0 ... 255 (the picture's pure colour rules, inline because
  * a repaint shades 64,800 cells).  A shade is the fraction offset / range of
  * the way from black to full, times 255, truncated toward zero and clamped
- * to 0 ... 255.  Where the range is not positive (a header whose minimum
- * equals its maximum, an inverted header, a flood level at or below the
- * minimum) it is the formula's limit as the range shrinks to zero from
- * above: 255 for an offset above 0, else 0.  So no input file can produce
- * an undefined shade. */
+ * to 0 ... 255, for every range the division can take: a negative range (a
+ * header whose first bound is above its second, a flood level below the
+ * minimum) gives the inverted ramp the formula gives.  Only where it cannot
+ * be evaluated, a range of exactly 0 (equal bounds, a flood level at the
+ * minimum) or not a number, is the shade the formula's limit as the range
+ * shrinks to zero from above: 255 for an offset above 0, else 0.  So no
+ * input file can produce an undefined shade. */
 
 /* A shade from the unclamped g = offset / range * 255 (NaN gives 0). */
 inline int clamp_shade(double g)
@@ -86,7 +88,7 @@ inline int clamp_shade(double g)
 
 inline int shade_channel(double offset, double range)
 {
-   if (!(range > 0.0))
+   if (range == 0.0 || range != range)
       return offset > 0.0 ? 255 : 0;
    return clamp_shade(offset / range * 255.0);
 }
@@ -155,11 +157,17 @@ typedef struct GLOBE_INPUT {
 /* Moves the camera by one tick of INPUT (mouse, then arrows and pages). */
 void apply_globe_input(const GLOBE_INPUT *input);
 
-#define REPAINT_FLOOD 0
-/* The repaints of one tick, in order, into OUT (at most 2): REPAINT_FLOOD
- * when P or O is held, then the layer (1, 2, 3) of the highest number key
- * held.  Returns how many. */
-int plan_globe_repaints(int p, int o, int key1, int key2, int key3, int *out);
+/* The repaints a tick may run. */
+typedef struct GLOBE_REPAINTS {
+   void (*flood)(void);      /* steps the water level, paints the flood map */
+   void (*layer)(int layer); /* paints layer 1, 2 or 3 */
+} GLOBE_REPAINTS;
+
+/* The repaints of one tick, in this order: the flood when P or O is held in
+ * KEYS (Allegro's key array or one like it), then the layer of the highest
+ * number key held.  The number keys are read after the flood repaint has
+ * run, one reading of the three serving both the test and the choice. */
+void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaints);
 
 /* Runs the pending ticks' logic (catch-up rule); a repaint's ticks are
  * dropped.  Needs the input drivers and the GL context. */

@@ -34,37 +34,38 @@ void apply_globe_input(const GLOBE_INPUT *input)
    if (input->page_down) globe_distance += globe_zoom_step;
 }
 
-int plan_globe_repaints(int p, int o, int key1, int key2, int key3, int *out)
+void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaints)
 {
-   int n = 0;
-   if (p || o)
-      out[n++] = REPAINT_FLOOD;
+   if (keys[KEY_P] || keys[KEY_O])
+      repaints->flood();
+   int key1 = keys[KEY_1], key2 = keys[KEY_2], key3 = keys[KEY_3];
    int layer = 0;
    if (key1) layer = LAYER_ELEVATION;
    if (key2) layer = LAYER_INERTIA;
    if (key3) layer = LAYER_ALBEDO;
    if (layer)
-      out[n++] = layer;
-   return n;
+      repaints->layer(layer);
 }
 
-/* One repaint with its ticks dropped. */
-static void repaint_without_ticks(int what)
+/* The repaints with their ticks dropped. */
+static void flood_without_ticks(void)
 {
    int saved = tick_count.load();
-   if (what == REPAINT_FLOOD) {
-      step_water_level();
-      paint_flood_map();
-   }
-   else
-      paint_layer_map(what);
+   step_water_level();
+   paint_flood_map();
+   tick_count.store(saved);
+}
+
+static void layer_without_ticks(int layer)
+{
+   int saved = tick_count.load();
+   paint_layer_map(layer);
    tick_count.store(saved);
 }
 
 static void globe_tick(void)
 {
    GLOBE_INPUT input;
-   int repaints[2];
 
    get_mouse_mickeys(&input.mickey_x, &input.mickey_y);
    input.buttons = mouse_b;
@@ -76,11 +77,8 @@ static void globe_tick(void)
    input.page_down = key[KEY_PGDN];
    apply_globe_input(&input);
 
-   /* One reading of each key serves both the test and the choice. */
-   int n = plan_globe_repaints(key[KEY_P], key[KEY_O], key[KEY_1], key[KEY_2], key[KEY_3],
-                               repaints);
-   for (int i = 0; i < n; i++)
-      repaint_without_ticks(repaints[i]);
+   static const GLOBE_REPAINTS REPAINTS = {flood_without_ticks, layer_without_ticks};
+   run_globe_repaints(key, &REPAINTS);
 }
 
 void update_globe_view(void)

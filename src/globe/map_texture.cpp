@@ -42,7 +42,8 @@ typedef struct SHADE_SCALE {
 
 static SHADE_SCALE shade_scale(double lo, double range)
 {
-   SHADE_SCALE s = {lo, range, range > 0.0 ? 255.0 / range : 0.0};
+   bool divisible = range != 0.0 && range == range;
+   SHADE_SCALE s = {lo, range, divisible ? 255.0 / range : 0.0};
    return s;
 }
 
@@ -50,8 +51,8 @@ static SHADE_SCALE shade_scale(double lo, double range)
  * where that cannot matter: a repaint shades every cell, 50 times a second.
  * The product with the reciprocal lies within 1e-12 of the quotient's value,
  * so wherever it is clearly away from a whole number (and from the clamps)
- * its truncation is the quotient's; elsewhere, and for a range that is not
- * positive, the exact rule decides. */
+ * its truncation is the quotient's; elsewhere, and for a range of 0 or NaN,
+ * the exact rule decides. */
 static inline int scale_shade(const SHADE_SCALE *s, float v)
 {
    double offset = (double)v - s->lo;

@@ -2,6 +2,10 @@
  * and keys, and which repaints a tick runs, in which order. */
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+
+#include <vector>
+
 #include "app.h"
 #include "globe.h"
 
@@ -48,28 +52,59 @@ TEST(GlobeControls, OneTickOfInput)
    }
 }
 
+/* A fake key array and the repaints a tick asked for, in order: 0 for the
+ * flood, else the layer.  The flood may press or release keys. */
+volatile char keys[KEY_MAX];
+std::vector<int> repaints_run;
+std::vector<int> keys_pressed_by_flood, keys_released_by_flood;
+
+void record_flood(void)
+{
+   repaints_run.push_back(0);
+   for (int k : keys_pressed_by_flood)
+      keys[k] = 1;
+   for (int k : keys_released_by_flood)
+      keys[k] = 0;
+}
+
+void record_layer(int layer)
+{
+   repaints_run.push_back(layer);
+}
+
 TEST(GlobeControls, RepaintsOfOneTick)
 {
    struct {
       const char *name;
-      int p, o, k1, k2, k3;
-      int count, first, second;
+      std::vector<int> held, pressed_by_flood, released_by_flood;
+      std::vector<int> repaints;
    } cases[] = {
-      {"nothing held", 0, 0, 0, 0, 0, 0, -1, -1},
-      {"P floods", 1, 0, 0, 0, 0, 1, REPAINT_FLOOD, -1},
-      {"O floods", 0, 1, 0, 0, 0, 1, REPAINT_FLOOD, -1},
-      {"P and O: one flood", 1, 1, 0, 0, 0, 1, REPAINT_FLOOD, -1},
-      {"2 alone", 0, 0, 0, 1, 0, 1, LAYER_INERTIA, -1},
-      {"1 and 3: albedo", 0, 0, 1, 0, 1, 1, LAYER_ALBEDO, -1},
-      {"1 and 2: inertia", 0, 0, 1, 1, 0, 1, LAYER_INERTIA, -1},
-      {"all three: albedo", 0, 0, 1, 1, 1, 1, LAYER_ALBEDO, -1},
-      {"P and 1: flood first, then the layer", 1, 0, 1, 0, 0, 2, REPAINT_FLOOD, LAYER_ELEVATION},
+      {"nothing held", {}, {}, {}, {}},
+      {"P floods", {KEY_P}, {}, {}, {0}},
+      {"O floods", {KEY_O}, {}, {}, {0}},
+      {"P and O: one flood", {KEY_P, KEY_O}, {}, {}, {0}},
+      {"2 alone", {KEY_2}, {}, {}, {LAYER_INERTIA}},
+      {"1 and 3: albedo", {KEY_1, KEY_3}, {}, {}, {LAYER_ALBEDO}},
+      {"1 and 2: inertia", {KEY_1, KEY_2}, {}, {}, {LAYER_INERTIA}},
+      {"all three: albedo", {KEY_1, KEY_2, KEY_3}, {}, {}, {LAYER_ALBEDO}},
+      {"P and 1: flood first, then the layer", {KEY_P, KEY_1}, {}, {}, {0, LAYER_ELEVATION}},
+      /* The number keys are read after the flood repaint. */
+      {"3 pressed during the flood counts", {KEY_P}, {KEY_3}, {}, {0, LAYER_ALBEDO}},
+      {"2 pressed during the flood beats 1", {KEY_O, KEY_1}, {KEY_2}, {}, {0, LAYER_INERTIA}},
+      {"2 released during the flood is not read", {KEY_P, KEY_2}, {}, {KEY_2}, {0}},
+      {"no flood: nothing read late", {KEY_1}, {KEY_3}, {}, {LAYER_ELEVATION}},
    };
+   const GLOBE_REPAINTS recorder = {record_flood, record_layer};
    for (auto &c : cases) {
-      int out[2] = {-1, -1};
-      EXPECT_EQ(c.count, plan_globe_repaints(c.p, c.o, c.k1, c.k2, c.k3, out)) << c.name;
-      EXPECT_EQ(c.first, out[0]) << c.name;
-      EXPECT_EQ(c.second, out[1]) << c.name;
+      for (volatile char &k : keys)
+         k = 0;
+      for (int k : c.held)
+         keys[k] = 1;
+      keys_pressed_by_flood = c.pressed_by_flood;
+      keys_released_by_flood = c.released_by_flood;
+      repaints_run.clear();
+      run_globe_repaints(keys, &recorder);
+      EXPECT_EQ(c.repaints, repaints_run) << c.name;
    }
 }
 

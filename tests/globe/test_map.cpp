@@ -42,13 +42,22 @@ TEST_F(MapTest, ShadesAsATable)
       {"equal bounds, at them", grey_channel(5.f, 5.f, 5.f), 0},
       {"equal bounds, above", grey_channel(6.f, 5.f, 5.f), 255},
       {"equal bounds, below", grey_channel(4.f, 5.f, 5.f), 0},
-      {"inverted bounds, above the first", grey_channel(7.f, 5.f, 1.f), 255},
+      /* Bounds 5 ... 1: the formula's inverted ramp, clamped beyond them. */
+      {"inverted bounds, at the first", grey_channel(5.f, 5.f, 1.f), 0},
+      {"inverted bounds, midway", grey_channel(3.f, 5.f, 1.f), 127},
+      {"inverted bounds, at the second", grey_channel(1.f, 5.f, 1.f), 255},
+      {"inverted bounds, beyond the first", grey_channel(7.f, 5.f, 1.f), 0},
+      {"inverted bounds, beyond the second", grey_channel(0.f, 5.f, 1.f), 255},
+      {"layer: inverted float range", layer_channel(750.f, 1000.f, -1000.f), 63},
       {"layer: float range", layer_channel(0.5f, 0.f, 1.f), 127},
       {"layer: zero range", layer_channel(0.5f, 0.5f, 0.f), 0},
       {"flood: minimum under water is black", flood_channel(-8000.f, 0, -8000.f), 0},
       {"flood: just below the line", flood_channel(-1.f, 0, -8000.f), 254},
       {"flood: level at the minimum", flood_channel(-9000.f, -8000, -8000.f), 0},
-      {"flood: level below the minimum", flood_channel(-9000.f, -8500, -8000.f), 0},
+      /* Below the minimum the range is negative: (-8600 + 8000) / (-8500 +
+       * 8000) = 1.2 of the way, clamped. */
+      {"flood: level below the minimum", flood_channel(-8600.f, -8500, -8000.f), 255},
+      {"flood: range not a number", shade_channel(1.0, NAN), 255},
       {"huge values stay defined", grey_channel(FLT_MAX, -FLT_MAX, FLT_MAX), 255},
       {"not a number is black", shade_channel(NAN, 1.0), 0},
    };
@@ -135,19 +144,63 @@ TEST_F(MapTest, FloodShowsWaterLineGreyMinimumBlackAndNothingBelowTheMinimum)
    int g = grey_channel(500.f, topo_min, topo_max);
    EXPECT_EQ(makecol(g, g, g), getpixel(flooded, 2, 0)) << "at the water line: grey";
 
-   /* Levels at or below the minimum: only cells under the minimum flood,
-    * and they are black; every other cell is as on the start-up map. */
+   /* Levels at or below the minimum: only cells under the level flood,
+    * every other cell is as on the start-up map.  At the minimum the range
+    * is 0 and they are black; below it the formula's fraction is above 1
+    * for all of them, full blue. */
    paint_elevation_cells(plain);
-   for (int level : {-8000, -8100, -20000}) {
+   for (int level : {-8000, -8100, -8999}) {
       paint_flood_cells(flooded, level);
+      int water = level == -8000 ? makecol(0, 0, 0) : makecol(0, 0, 255);
       for (int i = 0; i < GRID_CELLS; i++) {
          int x = i % GRID_COLS, y = i / GRID_COLS;
-         int expected = (double)topo_grid[i] < level ? makecol(0, 0, 0) : getpixel(plain, x, y);
+         int expected = (double)topo_grid[i] < level ? water : getpixel(plain, x, y);
          ASSERT_EQ(expected, getpixel(flooded, x, y)) << "level " << level << " cell " << i;
       }
    }
    destroy_bitmap(plain);
    destroy_bitmap(flooded);
+}
+
+TEST_F(MapTest, InvertedHeaderPaintsTheInvertedRamp)
+{
+   /* A header 1000 ... 0 over cells 0 ... 1000 along the columns (and a few
+    * beyond): the first bound black, the second white, the ramp between
+    * them by the formula, on the start-up map, the layer map and the dry
+    * cells of the flood map.  Below level 0 the flood is full blue. */
+   set_color_depth(32);
+   topo_min = 1000.f;
+   topo_max = 0.f;
+   for (int i = 0; i < GRID_CELLS; i++)
+      topo_grid[i] = (float)(i % GRID_COLS * 4 - 200); /* -200 ... 1236 */
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   struct {
+      const char *name;
+      int column, grey;
+   } cases[] = {
+      {"the first bound is black", 300, 0},      /* v = 1000 */
+      {"the second bound is white", 50, 255},    /* v = 0 */
+      {"a quarter of the way", 238, 63},         /* v = 752: 0.248 x 255 */
+      {"three quarters of the way", 112, 191},   /* v = 248: 0.752 x 255 */
+      {"beyond the first bound", 350, 0},        /* v = 1200 */
+      {"beyond the second bound", 10, 255},      /* v = -160 */
+   };
+   for (int paint = 0; paint < 3; paint++) {
+      clear_to_color(cells, makecol(9, 9, 9));
+      if (paint == 0)
+         paint_elevation_cells(cells);
+      else if (paint == 1)
+         paint_layer_cells(cells, LAYER_ELEVATION);
+      else
+         paint_flood_cells(cells, 0);
+      for (auto &c : cases) {
+         int water = paint == 2 && topo_grid[c.column] < 0.f;
+         EXPECT_EQ(water ? makecol(0, 0, 255) : makecol(c.grey, c.grey, c.grey),
+                   getpixel(cells, c.column, 7))
+            << c.name << ", paint " << paint;
+      }
+   }
+   destroy_bitmap(cells);
 }
 
 TEST_F(MapTest, RepaintsFollowAChangedGridOrBound)

@@ -205,6 +205,14 @@ check_info() {
    { printf '\000\000\000\000\350\003\000\000'; tail -c +9 "$work/planet/topo.dat"; } > "$work/narrow.dat"
    expect_status 1 "info on narrow header bounds" "$tool" info "$work/narrow.dat"
    expect_text "$work/out" "cells lie outside the header bounds" "cells outside named"
+   # The true bounds swapped: an inverted header, which the viewer shows as
+   # an inverted grey ramp.
+   { tail -c +5 "$work/planet/topo.dat" | head -c 4; head -c 4 "$work/planet/topo.dat"
+     tail -c +9 "$work/planet/topo.dat"; } > "$work/inverted.dat"
+   expect_status 0 "info on an inverted header" "$tool" info "$work/inverted.dat"
+   expect_text "$work/out" "^note: the header is inverted" "inverted header named"
+   expect_text "$work/out" "^cells outside the header bounds: 0$" "no cell outside inverted bounds"
+   expect_text "$work/out" "^verdict: OK" "inverted verdict"
    expect_status 1 "info on a missing file" "$tool" info "$work/none.dat"
    expect_text "$work/err" "cannot read" "missing file named"
 }

@@ -30,7 +30,8 @@ PIXEL pixel(const std::vector<unsigned char> &rgb, int x, int y)
 
 TEST(Picture, ShadesOfHandComputedCells)
 {
-   /* Bounds 0 ... 100; the cells of row 3 from column 0 westward. */
+   /* The cells of row 3 from column 0 westward, under bounds 0 ... 100 or
+    * inverted. */
    std::vector<float> grid(GRID_CELLS, 100.0f);
    float row3[5] = {0.0f, 50.0f, 60.0f, 59.5f, 100.0f};
    for (int c = 0; c < 5; c++)
@@ -41,21 +42,28 @@ TEST(Picture, ShadesOfHandComputedCells)
       const char *name;
       int flooded, level, column;
       PIXEL want;
+      float lo, hi;
    } cases[] = {
-      {"layer: minimum is black", 0, 0, 0, {0, 0, 0}},
-      {"layer: half way, 127.5 truncated", 0, 0, 1, {127, 127, 127}},
-      {"layer: maximum is white", 0, 0, 4, {255, 255, 255}},
-      {"flood 60: cell at the level is dry grey, 153", 1, 60, 2, {153, 153, 153}},
-      {"flood 60: 50 under water, 50/60*255 = 212.5", 1, 60, 1, {0, 0, 212}},
-      {"flood 60: 59.5 just under, 252.875", 1, 60, 3, {0, 0, 252}},
-      {"flood 60: minimum under water is black", 1, 60, 0, {0, 0, 0}},
-      {"flood 60: maximum stays white", 1, 60, 4, {255, 255, 255}},
-      {"flood at the minimum floods nothing", 1, 0, 0, {0, 0, 0}},
-      {"flood at the minimum: half way grey", 1, 0, 1, {127, 127, 127}},
+      {"layer: minimum is black", 0, 0, 0, {0, 0, 0}, 0.0f, 100.0f},
+      {"layer: half way, 127.5 truncated", 0, 0, 1, {127, 127, 127}, 0.0f, 100.0f},
+      {"layer: maximum is white", 0, 0, 4, {255, 255, 255}, 0.0f, 100.0f},
+      {"flood 60: cell at the level is dry grey, 153", 1, 60, 2, {153, 153, 153}, 0.0f, 100.0f},
+      {"flood 60: 50 under water, 50/60*255 = 212.5", 1, 60, 1, {0, 0, 212}, 0.0f, 100.0f},
+      {"flood 60: 59.5 just under, 252.875", 1, 60, 3, {0, 0, 252}, 0.0f, 100.0f},
+      {"flood 60: minimum under water is black", 1, 60, 0, {0, 0, 0}, 0.0f, 100.0f},
+      {"flood 60: maximum stays white", 1, 60, 4, {255, 255, 255}, 0.0f, 100.0f},
+      {"flood at the minimum floods nothing", 1, 0, 0, {0, 0, 0}, 0.0f, 100.0f},
+      {"flood at the minimum: half way grey", 1, 0, 1, {127, 127, 127}, 0.0f, 100.0f},
+      /* A header 100 ... 0: the inverted ramp, as the viewer paints it. */
+      {"inverted: the first bound is black", 0, 0, 4, {0, 0, 0}, 100.0f, 0.0f},
+      {"inverted: the second bound is white", 0, 0, 0, {255, 255, 255}, 100.0f, 0.0f},
+      {"inverted: 60 is 0.4 of the way, 102", 0, 0, 2, {102, 102, 102}, 100.0f, 0.0f},
+      {"inverted, flood 60: dry 60 grey", 1, 60, 2, {102, 102, 102}, 100.0f, 0.0f},
+      {"inverted, flood 60: 50 under water, 50/40 clamped", 1, 60, 1, {0, 0, 255}, 100.0f, 0.0f},
    };
    for (const CASE &c : cases) {
       SCOPED_TRACE(c.name);
-      build_picture(grid.data(), 0.0f, 100.0f, c.flooded, c.level, rgb.data());
+      build_picture(grid.data(), c.lo, c.hi, c.flooded, c.level, rgb.data());
       /* Column c is shown at x = 359 - c. */
       PIXEL p = pixel(rgb, GRID_COLS - 1 - c.column, 3);
       EXPECT_EQ(p.r, c.want.r);

@@ -713,9 +713,9 @@ static void judge_grid_file(long length, float lo, float hi, const GRID_SUMMARY 
    if (length < GRID_FILE_BYTES)
       problems->push_back("the file is " + std::to_string(GRID_FILE_BYTES - length) +
                           " bytes short");
-   if (lo > hi)
-      problems->push_back("the header's minimum is above its maximum");
-   else if (lo == hi && sum->data_min != sum->data_max)
+   /* A first bound above the second is no fault: the viewer shows such a
+    * header as the inverted grey ramp it describes. */
+   if (lo == hi && sum->data_min != sum->data_max)
       problems->push_back("the header's minimum equals its maximum, so the picture has two "
                           "shades only");
    if (sum->outside_header > 0)
@@ -758,8 +758,15 @@ static void report_bounds(float lo, float hi, const GRID_SUMMARY *sum,
    printf("data: minimum %.3f, maximum %.3f\n", sum->data_min, sum->data_max);
    printf("cells outside the header bounds: %ld\n", sum->outside_header);
    printf("mean: %.4f (weighted by cell area: %.4f)\n", sum->mean, sum->area_mean);
-   if (problems.empty() && (sum->data_min > lo || sum->data_max < hi) && hi > lo) {
-      double used = (sum->data_max - sum->data_min) / ((double)hi - (double)lo);
+   /* The shade formula holds for either order of the bounds: an inverted
+    * header is shown as an inverted grey ramp, as it says. */
+   if (lo > hi)
+      printf("note: the header is inverted (its first bound above its second): the picture is "
+             "an inverted grey ramp, %.3f black and %.3f white\n",
+             lo, hi);
+   double low = lo < hi ? lo : hi, high = lo < hi ? hi : lo;
+   if (problems.empty() && (sum->data_min > low || sum->data_max < high) && high > low) {
+      double used = (sum->data_max - sum->data_min) / (high - low);
       printf("note: the data use %.0f %% of the header's range, so the picture is dimmer than it "
              "could be\n",
              100.0 * used);

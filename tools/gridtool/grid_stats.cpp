@@ -108,6 +108,9 @@ std::vector<double> viewer_levels(float lo, float hi)
 void summarise_grid(const float *grid, float header_min, float header_max, GRID_SUMMARY *out)
 {
    double lo = grid[0], hi = grid[0], sum = 0.0, area_sum = 0.0;
+   /* An inverted header's bounds still enclose the unclipped shades. */
+   double low = header_min < header_max ? header_min : header_max;
+   double high = header_min < header_max ? header_max : header_min;
    long outside = 0;
    for (int r = 0; r < GRID_ROWS; r++) {
       double a = cell_area(r, 1.0);
@@ -117,7 +120,7 @@ void summarise_grid(const float *grid, float header_min, float header_max, GRID_
          hi = v > hi ? v : hi;
          sum += v;
          area_sum += v * a;
-         if (v < (double)header_min || v > (double)header_max)
+         if (v < low || v > high)
             outside++;
       }
    }

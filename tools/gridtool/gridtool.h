@@ -105,7 +105,7 @@ typedef struct GRID_SUMMARY {
    double data_min, data_max;
    double mean;      /* plain mean of the 64,800 values */
    double area_mean; /* mean weighted by cell area */
-   long outside_header; /* cells below the header minimum or above its maximum */
+   long outside_header; /* cells outside the span between the two header bounds */
 } GRID_SUMMARY;
 
 void summarise_grid(const float *grid, float header_min, float header_max, GRID_SUMMARY *out);
