@@ -23,8 +23,10 @@ struct BITMAP;
  * bmp_write_line, and nothing at all when a size is 0 or negative, clipping
  * leaves nothing, SOURCE is or shares the screen, DEST is planar, a depth is
  * not one of the five, or memory for its per-call tables (a few entries per
- * source and destination column) cannot be had.  Not reentrant: one call at
- * a time. */
+ * source and destination column) cannot be had.  Every size and offset an
+ * int holds is computed exactly.  Keeps nothing from one call to the next;
+ * it reads Allegro's colour layout, scale tables and palette, which must
+ * not change during a call. */
 void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <functional>
@@ -543,4 +544,79 @@ TEST(AreaStretchBlit, RefusedCallsLeaveTheDestinationUntouched)
    destroy_bitmap(source);
    destroy_bitmap(dest);
    destroy_bitmap(original);
+}
+
+/* Rectangles whose sizes or offsets reach past what 32-bit box positions
+ * and stepping hold: destinations of 2^30 pixels and more, cut down to a few
+ * by the clip rectangle; a clipped start two thousand million pixels in;
+ * sources 2^23 pixels in or long.  The reference visits the clip only. */
+TEST(AreaStretchBlit, HugeSizesAndOffsetsMatchTheReferenceInTheClip)
+{
+   const int BIG = 1 << 23;
+   struct HUGE_CASE {
+      const char *name;
+      int source_w, source_h; /* the source bitmap */
+      int sx, sy, sw, sh, dx, dy, dw, dh;
+      bool small_source; /* run at every depth pair, else from 8 bits only */
+   } cases[] = {
+      {"destination 2^30 wide", 9, 6, 1, 0, 7, 5, 3 - (1 << 30), 1, (1 << 30) + 10, 5, true},
+      {"destination as wide as an int goes", 9, 6, 0, 1, 8, 5, 5, 0, INT_MAX, 6, true},
+      {"destination 2^30 high", 9, 6, 0, 0, 9, 6, 2, 2 - (1 << 30), 11, (1 << 30) + 4, true},
+      {"clipped start 2e9 pixels in", 9, 6, 2, 1, 7, 5, -2000000000, -3, 2000000020,
+       INT_MAX - 10, true},
+      {"source 2^23 columns in", BIG + 40, 3, BIG + 5, 0, 30, 3, 1, 0, 11, 7, false},
+      {"source 2^23 rows in", 3, BIG + 9, 0, BIG + 1, 3, 6, 0, 0, 10, 9, false},
+      {"source 2^23 rows long onto 3", 3, BIG + 9, 0, 2, 3, BIG + 5, 0, 0, 5, 3, false},
+   };
+   start_allegro();
+   std::mt19937 rng(19);
+   set_random_palette(&rng);
+   for (const HUGE_CASE &c : cases) {
+      BITMAP *source8 = c.small_source ? NULL : random_bitmap(8, c.source_w, c.source_h, &rng);
+      for (int sdepth : DEPTHS) {
+         if (!c.small_source && sdepth != 8)
+            continue;
+         BITMAP *source = c.small_source ? random_bitmap(sdepth, c.source_w, c.source_h, &rng)
+                                         : source8;
+         for (int ddepth : DEPTHS) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(sdepth) + " to " +
+                         std::to_string(ddepth));
+            BITMAP *dest = random_bitmap(ddepth, 24, 12, &rng);
+            set_clip_rect(dest, 1, 1, 21, 10);
+            BITMAP *expected = clone_bitmap(dest);
+            reference_stretch_span(source, expected, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw,
+                                   c.dh, 1, 1, 22, 11);
+            area_stretch_blit(source, dest, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh);
+            EXPECT_EQ(first_differing_row(dest, expected), -1);
+            destroy_bitmap(dest);
+            destroy_bitmap(expected);
+         }
+         if (source != source8)
+            destroy_bitmap(source);
+      }
+      if (source8)
+         destroy_bitmap(source8);
+   }
+}
+
+TEST(AreaStretchBlit, PaletteComponentsAboveSixBitsCountAsTheirTop)
+{
+   /* A palette holds 6-bit components; one above 63 is read as 63. */
+   start_allegro();
+   PALETTE saved, odd;
+   get_palette(saved);
+   memcpy(odd, saved, sizeof(odd));
+   odd[1] = {64, 200, 63, 0};
+   odd[2] = {255, 0, 100, 0};
+   set_palette(odd);
+   BITMAP *source = create_bitmap_ex(8, 2, 1);
+   BITMAP *dest = create_bitmap_ex(32, 2, 1);
+   putpixel(source, 0, 0, 1);
+   putpixel(source, 1, 0, 2);
+   area_stretch_blit(source, dest, 0, 0, 2, 1, 0, 0, 2, 1);
+   EXPECT_EQ(getpixel(dest, 0, 0), makecol32(255, 255, 255));
+   EXPECT_EQ(getpixel(dest, 1, 0), makecol32(255, 0, 255));
+   set_palette(saved);
+   destroy_bitmap(source);
+   destroy_bitmap(dest);
 }

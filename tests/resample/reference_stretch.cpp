@@ -50,6 +50,37 @@ static int64_t overlap(int64_t p, int64_t s, int64_t e)
    return std::max<int64_t>(0, std::min(e, 256 * p + 256) - std::max(s, 256 * p));
 }
 
+/* The area limit on the two steps, each at least 256. */
+static void limit_steps(int64_t *xstep, int64_t *ystep)
+{
+   if ((__int128)*xstep * *ystep > 0x1000000) {
+      *xstep = std::min<int64_t>(*xstep, 4096);
+      *ystep = std::min<int64_t>(*ystep, 4096);
+   }
+}
+
+/* The colour, packed for DDEPTH, of the box xs <= x < xe, ys <= y < ye of
+ * SOURCE: each source pixel weighed by its overlap with the box. */
+static int box_colour(BITMAP *source, int ddepth, int64_t xs, int64_t xe, int64_t ys,
+                      int64_t ye, uint64_t area)
+{
+   int sdepth = bitmap_color_depth(source);
+   uint64_t sum[3] = {0, 0, 0};
+   for (int64_t y = ys / 256; 256 * y < ye; y++) {
+      for (int64_t x = xs / 256; 256 * x < xe; x++) {
+         uint64_t weight = overlap(y, ys, ye) * overlap(x, xs, xe);
+         if (weight == 0)
+            continue;
+         int p = getpixel(source, (int)x, (int)y);
+         sum[0] += weight * getr_depth(sdepth, p);
+         sum[1] += weight * getg_depth(sdepth, p);
+         sum[2] += weight * getb_depth(sdepth, p);
+      }
+   }
+   return makecol_depth(ddepth, (int)(sum[0] / area), (int)(sum[1] / area),
+                        (int)(sum[2] / area));
+}
+
 void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height)
@@ -57,31 +88,45 @@ void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
    BOX_AXIS xaxis = reference_axis(source_x, source_width, dest_width);
    BOX_AXIS yaxis = reference_axis(source_y, source_height, dest_height);
    int64_t xstep = xaxis.step, ystep = yaxis.step;
-   if (xstep * ystep > 0x1000000) {
-      xstep = std::min<int64_t>(xstep, 4096);
-      ystep = std::min<int64_t>(ystep, 4096);
-   }
-   int sdepth = bitmap_color_depth(source), ddepth = bitmap_color_depth(dest);
+   limit_steps(&xstep, &ystep);
+   int ddepth = bitmap_color_depth(dest);
    for (int j = 0; j < dest_height; j++) {
       int64_t ys = reference_box_start(&yaxis, j), ye = ys + ystep;
       for (int i = 0; i < dest_width; i++) {
          int64_t xs = reference_box_start(&xaxis, i), xe = xs + xstep;
-         uint64_t sum[3] = {0, 0, 0};
-         for (int64_t y = ys / 256; 256 * y < ye; y++) {
-            for (int64_t x = xs / 256; 256 * x < xe; x++) {
-               uint64_t weight = overlap(y, ys, ye) * overlap(x, xs, xe);
-               if (weight == 0)
-                  continue;
-               int p = getpixel(source, (int)x, (int)y);
-               sum[0] += weight * getr_depth(sdepth, p);
-               sum[1] += weight * getg_depth(sdepth, p);
-               sum[2] += weight * getb_depth(sdepth, p);
-            }
-         }
-         uint64_t area = xstep * ystep;
          putpixel(dest, dest_x + i, dest_y + j,
-                  makecol_depth(ddepth, (int)(sum[0] / area), (int)(sum[1] / area),
-                                (int)(sum[2] / area)));
+                  box_colour(source, ddepth, xs, xe, ys, ye, (uint64_t)(xstep * ystep)));
+      }
+   }
+}
+
+/* start(i) with 2 i SW + n in 128 bits: SW reaches 2^39 and i 2^31. */
+static int64_t box_start_128(const BOX_AXIS *axis, int64_t i)
+{
+   __int128 twice = 2 * (__int128)i * axis->span + axis->n;
+   return axis->start_of_first + (int64_t)(twice / (2 * (__int128)axis->n));
+}
+
+void reference_stretch_span(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                            int source_width, int source_height, int dest_x, int dest_y,
+                            int dest_width, int dest_height, int x_begin, int y_begin,
+                            int x_end, int y_end)
+{
+   BOX_AXIS xaxis = reference_axis(source_x, source_width, dest_width);
+   BOX_AXIS yaxis = reference_axis(source_y, source_height, dest_height);
+   int64_t xstep = xaxis.step, ystep = yaxis.step;
+   limit_steps(&xstep, &ystep);
+   int ddepth = bitmap_color_depth(dest);
+   int64_t x0 = std::max<int64_t>(x_begin, dest_x);
+   int64_t x1 = std::min<int64_t>(x_end, (int64_t)dest_x + dest_width);
+   int64_t y0 = std::max<int64_t>(y_begin, dest_y);
+   int64_t y1 = std::min<int64_t>(y_end, (int64_t)dest_y + dest_height);
+   for (int64_t y = y0; y < y1; y++) {
+      int64_t ys = box_start_128(&yaxis, y - dest_y), ye = ys + ystep;
+      for (int64_t x = x0; x < x1; x++) {
+         int64_t xs = box_start_128(&xaxis, x - dest_x), xe = xs + xstep;
+         putpixel(dest, (int)x, (int)y,
+                  box_colour(source, ddepth, xs, xe, ys, ye, (uint64_t)(xstep * ystep)));
       }
    }
 }

@@ -36,6 +36,15 @@ void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height);
 
+/* The same stretch for the destination pixels inside both the rectangle
+ * and x_begin <= x < x_end, y_begin <= y < y_end only, its box starts in
+ * 128-bit arithmetic: rectangles of any size and offset an int holds, when
+ * only a small part of them is visited. */
+void reference_stretch_span(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                            int source_width, int source_height, int dest_x, int dest_y,
+                            int dest_width, int dest_height, int x_begin, int y_begin,
+                            int x_end, int y_end);
+
 /* Fills every byte of the bitmap's pixel rows with random bits. */
 void fill_random(BITMAP *bmp, std::mt19937 *rng);
 

@@ -1,0 +1,150 @@
+/* dest_depths.cpp: packing and storing the box colours, one writer per
+ * colour depth.
+ *
+ * Each depth's plan_dest_N takes from Allegro's current layout how its
+ * writer put_average_N packs a pixel, once per call; the writer then stores
+ * a row of box colours.  Everything a destination of one depth goes through
+ * is here.
+ *
+ * Design decision: the box colours come in blocks of eight columns, a
+ * vector of eight reds, one of greens, one of blues and one of zeros, so the
+ * 15-, 16- and 32-bit writers pack eight pixels at a time and only the last
+ * few pixels of a row one by one.
+ */
+#include <string.h>
+
+#include "stretch_plan.h"
+
+/* Channel k of the box colour of column i (counted from the first written). */
+static inline uint32_t box_channel(const STRETCH_PLAN *plan, int i, int k)
+{
+   return plan->box_colors[4 * (i >> 3) + k][i & 7];
+}
+
+/* Column i packed with the plan's shifts, each channel first shifted right
+ * by DROP. */
+static inline uint32_t pack_channels(const STRETCH_PLAN *plan, int i, const int drop[3])
+{
+   uint32_t pixel = 0;
+   for (int k = 0; k < 3; k++)
+      pixel |= (box_channel(plan, i, k) >> drop[k]) << plan->dest.shift[k];
+   return pixel;
+}
+
+static void set_shifts(STRETCH_PLAN *plan, int r_shift, int g_shift, int b_shift)
+{
+   plan->dest.shift[0] = r_shift;
+   plan->dest.shift[1] = g_shift;
+   plan->dest.shift[2] = b_shift;
+}
+
+/* ---- 8 bits: the nearest palette entry, as makecol8 finds it ---- */
+
+void put_average_8(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
+{
+   uint8_t *out = (uint8_t *)row + x;
+   for (int i = 0; i < count; i++)
+      out[i] = (uint8_t)makecol8(box_channel(plan, i, 0), box_channel(plan, i, 1),
+                                 box_channel(plan, i, 2));
+}
+
+/* ---- 15 and 16 bits: the top 5 bits of each channel, 6 of green at 16 ---- */
+
+void plan_dest_15(STRETCH_PLAN *plan)
+{
+   set_shifts(plan, _rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15);
+}
+
+void plan_dest_16(STRETCH_PLAN *plan)
+{
+   set_shifts(plan, _rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16);
+}
+
+/* Eight pixels at a time in 16-bit lanes, then the rest; each channel
+ * shifted right by DROP, which the caller's constant lets the compiler
+ * build into the code. */
+static inline void put_packed_16(const STRETCH_PLAN *plan, uint16_t *out, int count,
+                                 const int drop[3])
+{
+   const int *shift = plan->dest.shift;
+   int i = 0;
+   for (const LANES *c = plan->box_colors; i + 8 <= count; i += 8, c += 4) {
+      LANES v = ((c[0] >> drop[0]) << shift[0]) | ((c[1] >> drop[1]) << shift[1]) |
+                ((c[2] >> drop[2]) << shift[2]);
+      memcpy(out + i, &v, sizeof(v));
+   }
+   for (; i < count; i++)
+      out[i] = (uint16_t)pack_channels(plan, i, drop);
+}
+
+void put_average_15(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
+{
+   static const int DROP_15[3] = {3, 3, 3};
+   put_packed_16(plan, (uint16_t *)row + x, count, DROP_15);
+}
+
+void put_average_16(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
+{
+   static const int DROP_16[3] = {3, 2, 3};
+   put_packed_16(plan, (uint16_t *)row + x, count, DROP_16);
+}
+
+/* ---- 24 bits: one byte a channel ---- */
+
+void plan_dest_24(STRETCH_PLAN *plan)
+{
+   update_offsets_24(plan->dest.offsets_24);
+}
+
+void put_average_24(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
+{
+   uint8_t *out = (uint8_t *)row + 3 * x;
+   const int *offsets = plan->dest.offsets_24;
+   for (int i = 0; i < count; i++, out += 3)
+      for (int k = 0; k < 3; k++)
+         out[offsets[k]] = (uint8_t)box_channel(plan, i, k);
+}
+
+/* ---- 32 bits: three fields of 8 bits, every other bit 0 ---- */
+
+/* Whether the channels fill three whole bytes, as in Allegro's own layouts,
+ * and which channel lies in each byte. */
+void plan_dest_32(STRETCH_PLAN *plan)
+{
+   set_shifts(plan, _rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32);
+   plan->dest.whole_bytes_32 = channel_bytes_32(plan->dest.channel_in_byte_32);
+}
+
+/* Eight pixels at a time.  With whole bytes the low and the high 16 bits of
+ * the pixels are two channels each, the fourth vector of a block standing
+ * in for the empty byte.  Other layouts widen each channel to 32-bit lanes
+ * and shift it. */
+void put_average_32(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
+{
+   uint32_t *out = (uint32_t *)row + x;
+   const int *at = plan->dest.channel_in_byte_32;
+   int rs = plan->dest.shift[0], gs = plan->dest.shift[1], bs = plan->dest.shift[2];
+   int at0 = at[0], at1 = at[1], at2 = at[2], at3 = at[3];
+   int i = 0;
+   if (plan->dest.whole_bytes_32) {
+      for (const LANES *c = plan->box_colors; i + 8 <= count; i += 8, c += 4) {
+         LANES low = c[at0] | c[at1] << 8, high = c[at2] | c[at3] << 8;
+         WORDS first = (WORDS)__builtin_shufflevector(low, high, INTERLEAVE_FIRST);
+         WORDS second = (WORDS)__builtin_shufflevector(low, high, INTERLEAVE_SECOND);
+         memcpy(out + i, &first, sizeof(first));
+         memcpy(out + i + 4, &second, sizeof(second));
+      }
+   }
+   else {
+      for (const LANES *c = plan->box_colors; i + 8 <= count; i += 8, c += 4) {
+         WORDS first = widen_first(c[0]) << rs | widen_first(c[1]) << gs | widen_first(c[2]) << bs;
+         WORDS second =
+            widen_second(c[0]) << rs | widen_second(c[1]) << gs | widen_second(c[2]) << bs;
+         memcpy(out + i, &first, sizeof(first));
+         memcpy(out + i + 4, &second, sizeof(second));
+      }
+   }
+   static const int NO_DROP[3] = {0, 0, 0};
+   for (; i < count; i++)
+      out[i] = pack_channels(plan, i, NO_DROP);
+}
