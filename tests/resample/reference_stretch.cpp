@@ -3,6 +3,7 @@
 #include "reference_stretch.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -33,15 +34,15 @@ BOX_AXIS reference_axis(int source_start, int source_size, int dest_size)
    return axis;
 }
 
-static int64_t floor_div(int64_t a, int64_t b)
+/* 2 i SW + n in 128 bits: SW reaches 2^39 and i 2^31. */
+int64_t reference_box_start(const BOX_AXIS *axis, int64_t i)
 {
-   int64_t q = a / b;
-   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-int64_t reference_box_start(const BOX_AXIS *axis, int i)
-{
-   return axis->start_of_first + floor_div(2 * (int64_t)i * axis->span + axis->n, 2 * axis->n);
+   __int128 twice = 2 * (__int128)i * axis->span + axis->n;
+   __int128 two_n = 2 * (__int128)axis->n;
+   __int128 quotient = twice / two_n;
+   if (twice % two_n != 0 && twice < 0)
+      quotient--; /* floor, not truncation */
+   return axis->start_of_first + (int64_t)quotient;
 }
 
 /* How much of source pixel p's square [256 p, 256 p + 256) lies in [s, e). */
@@ -50,13 +51,25 @@ static int64_t overlap(int64_t p, int64_t s, int64_t e)
    return std::max<int64_t>(0, std::min(e, 256 * p + 256) - std::max(s, 256 * p));
 }
 
-/* The area limit on the two steps, each at least 256. */
-static void limit_steps(int64_t *xstep, int64_t *ystep)
+/* Both axes of a stretch and their steps after the area limit. */
+struct REFERENCE_BOXES {
+   BOX_AXIS x, y;
+   int64_t xstep, ystep;
+};
+
+static REFERENCE_BOXES reference_boxes(int source_x, int source_y, int source_width,
+                                       int source_height, int dest_width, int dest_height)
 {
-   if ((__int128)*xstep * *ystep > 0x1000000) {
-      *xstep = std::min<int64_t>(*xstep, 4096);
-      *ystep = std::min<int64_t>(*ystep, 4096);
+   REFERENCE_BOXES boxes;
+   boxes.x = reference_axis(source_x, source_width, dest_width);
+   boxes.y = reference_axis(source_y, source_height, dest_height);
+   boxes.xstep = boxes.x.step;
+   boxes.ystep = boxes.y.step;
+   if ((__int128)boxes.xstep * boxes.ystep > 0x1000000) {
+      boxes.xstep = std::min<int64_t>(boxes.xstep, 4096);
+      boxes.ystep = std::min<int64_t>(boxes.ystep, 4096);
    }
+   return boxes;
 }
 
 /* The colour, packed for DDEPTH, of the box xs <= x < xe, ys <= y < ye of
@@ -81,54 +94,34 @@ static int box_colour(BITMAP *source, int ddepth, int64_t xs, int64_t xe, int64_
                         (int)(sum[2] / area));
 }
 
-void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
-                       int source_width, int source_height, int dest_x, int dest_y,
-                       int dest_width, int dest_height)
-{
-   BOX_AXIS xaxis = reference_axis(source_x, source_width, dest_width);
-   BOX_AXIS yaxis = reference_axis(source_y, source_height, dest_height);
-   int64_t xstep = xaxis.step, ystep = yaxis.step;
-   limit_steps(&xstep, &ystep);
-   int ddepth = bitmap_color_depth(dest);
-   for (int j = 0; j < dest_height; j++) {
-      int64_t ys = reference_box_start(&yaxis, j), ye = ys + ystep;
-      for (int i = 0; i < dest_width; i++) {
-         int64_t xs = reference_box_start(&xaxis, i), xe = xs + xstep;
-         putpixel(dest, dest_x + i, dest_y + j,
-                  box_colour(source, ddepth, xs, xe, ys, ye, (uint64_t)(xstep * ystep)));
-      }
-   }
-}
-
-/* start(i) with 2 i SW + n in 128 bits: SW reaches 2^39 and i 2^31. */
-static int64_t box_start_128(const BOX_AXIS *axis, int64_t i)
-{
-   __int128 twice = 2 * (__int128)i * axis->span + axis->n;
-   return axis->start_of_first + (int64_t)(twice / (2 * (__int128)axis->n));
-}
-
 void reference_stretch_span(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                             int source_width, int source_height, int dest_x, int dest_y,
                             int dest_width, int dest_height, int x_begin, int y_begin,
                             int x_end, int y_end)
 {
-   BOX_AXIS xaxis = reference_axis(source_x, source_width, dest_width);
-   BOX_AXIS yaxis = reference_axis(source_y, source_height, dest_height);
-   int64_t xstep = xaxis.step, ystep = yaxis.step;
-   limit_steps(&xstep, &ystep);
+   REFERENCE_BOXES b =
+      reference_boxes(source_x, source_y, source_width, source_height, dest_width, dest_height);
+   uint64_t area = (uint64_t)(b.xstep * b.ystep);
    int ddepth = bitmap_color_depth(dest);
    int64_t x0 = std::max<int64_t>(x_begin, dest_x);
    int64_t x1 = std::min<int64_t>(x_end, (int64_t)dest_x + dest_width);
    int64_t y0 = std::max<int64_t>(y_begin, dest_y);
    int64_t y1 = std::min<int64_t>(y_end, (int64_t)dest_y + dest_height);
    for (int64_t y = y0; y < y1; y++) {
-      int64_t ys = box_start_128(&yaxis, y - dest_y), ye = ys + ystep;
+      int64_t ys = reference_box_start(&b.y, y - dest_y), ye = ys + b.ystep;
       for (int64_t x = x0; x < x1; x++) {
-         int64_t xs = box_start_128(&xaxis, x - dest_x), xe = xs + xstep;
-         putpixel(dest, (int)x, (int)y,
-                  box_colour(source, ddepth, xs, xe, ys, ye, (uint64_t)(xstep * ystep)));
+         int64_t xs = reference_box_start(&b.x, x - dest_x), xe = xs + b.xstep;
+         putpixel(dest, (int)x, (int)y, box_colour(source, ddepth, xs, xe, ys, ye, area));
       }
    }
+}
+
+void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                       int source_width, int source_height, int dest_x, int dest_y,
+                       int dest_width, int dest_height)
+{
+   reference_stretch_span(source, dest, source_x, source_y, source_width, source_height, dest_x,
+                          dest_y, dest_width, dest_height, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
 }
 
 void fill_random(BITMAP *bmp, std::mt19937 *rng)

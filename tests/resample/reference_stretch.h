@@ -27,8 +27,8 @@ void start_allegro(void);
 /* The stepping of one axis, straight from the rules. */
 BOX_AXIS reference_axis(int source_start, int source_size, int dest_size);
 
-/* start(i) = SX + floor((2 i SW + n) / (2 n)). */
-int64_t reference_box_start(const BOX_AXIS *axis, int i);
+/* start(i) = SX + floor((2 i SW + n) / (2 n)), in 128-bit arithmetic. */
+int64_t reference_box_start(const BOX_AXIS *axis, int64_t i);
 
 /* Writes the whole destination rectangle, clipped by putpixel, from the
  * source rectangle; nothing else. */
@@ -37,9 +37,9 @@ void reference_stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int dest_width, int dest_height);
 
 /* The same stretch for the destination pixels inside both the rectangle
- * and x_begin <= x < x_end, y_begin <= y < y_end only, its box starts in
- * 128-bit arithmetic: rectangles of any size and offset an int holds, when
- * only a small part of them is visited. */
+ * and x_begin <= x < x_end, y_begin <= y < y_end only: rectangles of any
+ * size and offset an int holds, when only a small part of them is
+ * visited. */
 void reference_stretch_span(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                             int source_width, int source_height, int dest_x, int dest_y,
                             int dest_width, int dest_height, int x_begin, int y_begin,
