@@ -6,27 +6,80 @@
  *    frame count against.  Processes that never flip leave the file alone.
  *  - KORVI_SLOW_UPLOAD_MS: every texture upload (glTexSubImage2D, which
  *    each map repaint ends with) first sleeps that long, so a repaint takes
- *    several ticks and the ticks it drops show in the report. */
+ *    several ticks and the ticks it drops show in the report.
+ *  - KORVI_GL_LOG names a file: the calls of glTranslatef, glEnable,
+ *    glDisable, glColor4f, glBegin, glEnd, glVertex3f and glDrawElements
+ *    made in the last frame before the process ends (between its last two
+ *    flips) are written there when it ends, one a line: the name, then the
+ *    arguments in decimal (%.9g for floats, the index pointer as an
+ *    integer).  A frame of more calls than the probe holds ends in the
+ *    line "overflow".
+ *  - KORVI_MISSING_LIST: glIsList answers false for the display-list name
+ *    it holds, as if that list had not been made.
+ * The probe allocates nothing: its records are static. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
+#define RECORDS 8192
+
 typedef void (*SWAP_FUNCTION)(void *display, unsigned long drawable);
 typedef void (*SUB_IMAGE_FUNCTION)(unsigned target, int level, int x, int y, int width,
                                    int height, unsigned format, unsigned type,
                                    const void *pixels);
 
+/* Looks the real function NAME up into the function pointer REAL, once;
+ * true when there is one. */
+#define LOOK_UP(real, name) ((real) || (*(void **)&(real) = dlsym(RTLD_NEXT, name)) != NULL)
+
+/* One logged call: its name and up to four arguments. */
+typedef struct CALL {
+   const char *name;
+   int count, is_float;
+   double value[4];
+} CALL;
+
+/* Two frames of calls: the one being drawn and the last one flipped.
+ * Written only by the logging wrappers and the flip. */
+static CALL frames[2][RECORDS];
+static int frame_calls[2], drawing;
 static long flips;
+
+static int logging(void)
+{
+   static int state = -1;
+   if (state < 0)
+      state = getenv("KORVI_GL_LOG") != NULL;
+   return state;
+}
+
+static void log_call(const char *name, int is_float, int count, double a, double b,
+                     double c, double d)
+{
+   if (!logging())
+      return;
+   int n = frame_calls[drawing]++;
+   if (n >= RECORDS)
+      return;
+   CALL *call = &frames[drawing][n];
+   call->name = name;
+   call->is_float = is_float;
+   call->count = count;
+   call->value[0] = a;
+   call->value[1] = b;
+   call->value[2] = c;
+   call->value[3] = d;
+}
 
 void glXSwapBuffers(void *display, unsigned long drawable)
 {
    static SWAP_FUNCTION real_swap;
-   if (!real_swap)
-      real_swap = (SWAP_FUNCTION)dlsym(RTLD_NEXT, "glXSwapBuffers");
    flips++;
-   if (real_swap)
+   drawing = !drawing;
+   frame_calls[drawing] = 0;
+   if (LOOK_UP(real_swap, "glXSwapBuffers"))
       real_swap(display, drawable);
 }
 
@@ -35,18 +88,107 @@ void glTexSubImage2D(unsigned target, int level, int x, int y, int width, int he
 {
    static SUB_IMAGE_FUNCTION real_sub_image;
    const char *delay = getenv("KORVI_SLOW_UPLOAD_MS");
-   if (!real_sub_image)
-      real_sub_image = (SUB_IMAGE_FUNCTION)dlsym(RTLD_NEXT, "glTexSubImage2D");
    if (delay) {
       long ms = atol(delay);
       struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
       nanosleep(&pause, NULL);
    }
-   if (real_sub_image)
+   if (LOOK_UP(real_sub_image, "glTexSubImage2D"))
       real_sub_image(target, level, x, y, width, height, format, type, pixels);
 }
 
-__attribute__((destructor)) static void write_flip_count(void)
+unsigned char glIsList(unsigned list)
+{
+   static unsigned char (*real_is_list)(unsigned);
+   const char *missing = getenv("KORVI_MISSING_LIST");
+   if (missing && strtoul(missing, NULL, 10) == list)
+      return 0;
+   return LOOK_UP(real_is_list, "glIsList") ? real_is_list(list) : 0;
+}
+
+void glTranslatef(float x, float y, float z)
+{
+   static void (*real)(float, float, float);
+   log_call("glTranslatef", 1, 3, x, y, z, 0);
+   if (LOOK_UP(real, "glTranslatef"))
+      real(x, y, z);
+}
+
+void glVertex3f(float x, float y, float z)
+{
+   static void (*real)(float, float, float);
+   log_call("glVertex3f", 1, 3, x, y, z, 0);
+   if (LOOK_UP(real, "glVertex3f"))
+      real(x, y, z);
+}
+
+void glColor4f(float r, float g, float b, float a)
+{
+   static void (*real)(float, float, float, float);
+   log_call("glColor4f", 1, 4, r, g, b, a);
+   if (LOOK_UP(real, "glColor4f"))
+      real(r, g, b, a);
+}
+
+void glEnable(unsigned capability)
+{
+   static void (*real)(unsigned);
+   log_call("glEnable", 0, 1, capability, 0, 0, 0);
+   if (LOOK_UP(real, "glEnable"))
+      real(capability);
+}
+
+void glDisable(unsigned capability)
+{
+   static void (*real)(unsigned);
+   log_call("glDisable", 0, 1, capability, 0, 0, 0);
+   if (LOOK_UP(real, "glDisable"))
+      real(capability);
+}
+
+void glBegin(unsigned mode)
+{
+   static void (*real)(unsigned);
+   log_call("glBegin", 0, 1, mode, 0, 0, 0);
+   if (LOOK_UP(real, "glBegin"))
+      real(mode);
+}
+
+void glEnd(void)
+{
+   static void (*real)(void);
+   log_call("glEnd", 0, 0, 0, 0, 0, 0);
+   if (LOOK_UP(real, "glEnd"))
+      real();
+}
+
+void glDrawElements(unsigned mode, int count, unsigned type, const void *indices)
+{
+   static void (*real)(unsigned, int, unsigned, const void *);
+   log_call("glDrawElements", 0, 4, mode, count, type, (double)(unsigned long)indices);
+   if (LOOK_UP(real, "glDrawElements"))
+      real(mode, count, type, indices);
+}
+
+static void write_last_frame(const char *name)
+{
+   int last = !drawing, n = frame_calls[last];
+   FILE *f = name && flips > 1 ? fopen(name, "w") : NULL;
+   if (!f)
+      return;
+   for (int i = 0; i < n && i < RECORDS; i++) {
+      const CALL *call = &frames[last][i];
+      fputs(call->name, f);
+      for (int k = 0; k < call->count; k++)
+         fprintf(f, call->is_float ? " %.9g" : " %.0f", call->value[k]);
+      fputc('\n', f);
+   }
+   if (n > RECORDS)
+      fputs("overflow\n", f);
+   fclose(f);
+}
+
+__attribute__((destructor)) static void write_results(void)
 {
    const char *name = getenv("KORVI_FLIP_COUNT");
    FILE *f = name && flips > 0 ? fopen(name, "w") : NULL;
@@ -54,4 +196,5 @@ __attribute__((destructor)) static void write_flip_count(void)
       fprintf(f, "%ld\n", flips);
       fclose(f);
    }
+   write_last_frame(getenv("KORVI_GL_LOG"));
 }

@@ -22,6 +22,9 @@ KORVI = os.environ.get("KORVI_BIN", "korvi")
 GRID_TOOL = os.environ.get("KORVI_GRID_BIN", "korvi-grid")
 IMPORT = "/usr/bin/import"  # ImageMagick's, whatever stands earlier on PATH
 GL_PROBE = os.environ.get("KORVI_GL_PROBE")  # gl_probe.c, built beside the tests
+FAIL_ALLOC = os.environ.get("KORVI_FAIL_ALLOC")  # fail_alloc.c, likewise
+# A sanitizer build: its own malloc stands before any preloaded one.
+SANITIZED = os.environ.get("KORVI_SANITIZED") == "1"
 
 GRID_COLS = 360
 GRID_ROWS = 180
@@ -223,16 +226,20 @@ class Korvi:
         self.proc = None
         self.window = None
 
-    def use_gl_probe(self, settings):
-        """Preloads gl_probe into korvi with SETTINGS (its KORVI_* names)."""
-        if not os.path.exists(GL_PROBE or ""):
-            raise AssertionError("no GL probe library at %r" % GL_PROBE)
-        self.env["LD_PRELOAD"] = " ".join(filter(None, [GL_PROBE, self.env.get("LD_PRELOAD")]))
-        # In a sanitizer build the probe loads before the sanitizer's
+    def use_preload(self, library, settings):
+        """Preloads LIBRARY (gl_probe or fail_alloc) into korvi with SETTINGS
+        (its KORVI_* names)."""
+        if not os.path.exists(library or ""):
+            raise AssertionError("no preload library at %r" % library)
+        self.env["LD_PRELOAD"] = " ".join(filter(None, [library, self.env.get("LD_PRELOAD")]))
+        # In a sanitizer build the library loads before the sanitizer's
         # runtime, which it does not disturb (it allocates nothing).
         self.env["ASAN_OPTIONS"] = ":".join(
             filter(None, [self.env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         self.env.update(settings)
+
+    def use_gl_probe(self, settings):
+        self.use_preload(GL_PROBE, settings)
 
     def start(self, first_frame=True):
         """Starts korvi.  Returns once its window is visible and, unless
@@ -402,11 +409,13 @@ class KorviTestCase(unittest.TestCase):
                 run.wait()  # shows the output of a run that ended by a signal
         self.folder.remove()
 
-    def korvi(self, probe=None, first_frame=True):
+    def korvi(self, probe=None, first_frame=True, preload=None):
         """Starts korvi in the test's folder; PROBE preloads gl_probe with
-        those settings."""
+        those settings, PRELOAD (library, settings) another library."""
         run = Korvi(self.x, self.folder)
         if probe is not None:
             run.use_gl_probe(probe)
+        if preload is not None:
+            run.use_preload(*preload)
         self.runs.append(run)
         return run.start(first_frame)

@@ -34,6 +34,19 @@ def is_blue(c):
     return c[2] > 50 and c[0] < 15 and c[1] < 15
 
 
+def picture_pixels(picture):
+    return [picture.pixel(x, y) for y in range(picture.height) for x in range(picture.width)]
+
+
+def pointer_box(picture):
+    """(x0, y0, x1, y1) around the pixels with more green than red."""
+    points = [(x, y) for y in range(picture.height) for x in range(picture.width)
+              if picture.pixel(x, y)[1] > picture.pixel(x, y)[0] + 40]
+    assert points, "no pointer in the picture"
+    xs, ys = [x for x, _ in points], [y for _, y in points]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
 class Globe(KorviTestCase):
     def start_facing_globe(self):
         run = self.korvi()
@@ -47,15 +60,7 @@ class Globe(KorviTestCase):
             inertia=quadrant(SOUTH, LONGITUDES_0_90),
             albedo=quadrant(NORTH, LONGITUDES_90_180))
         run = self.start_facing_globe()
-        where = [("upper right", 0.5, 0.5), ("upper left", -0.5, 0.5),
-                 ("lower right", 0.5, -0.5), ("lower left", -0.5, -0.5)]
-
-        def check(picture, expected):
-            d = disc(picture)
-            self.assertGreater(d[2], 60, "the globe is too small to judge")
-            for (name, fx, fy), want in zip(where, expected):
-                colour = sample(picture, d, fx, fy)
-                self.assertTrue(want(colour), "%s is %r" % (name, colour))
+        check = self.check_quarters
 
         white = lambda c: is_grey(c, 255)
         grey = lambda c: is_grey(c, 76)
@@ -73,6 +78,81 @@ class Globe(KorviTestCase):
         check(run.screenshot_without_grid(), [white, grey, grey, grey])
         self.assertEqual(0, run.quit())
         run.report()
+
+    def test_inverted_header_shows_the_inverted_ramp(self):
+        """A header from 1000 down to 0 is shaded by the formula: cells at 0
+        are white, cells at 700 the grey that 300 gives under 0 ... 1000."""
+        inverted = grid_bytes(grid_from(
+            lambda r, c: 0.0 if r in NORTH and c in LONGITUDES_0_90 else WHITE - GREY),
+            lo=WHITE, hi=0.0)
+        self.folder.write_grids(inverted)
+        run = self.start_facing_globe()
+        white = lambda c: is_grey(c, 255)
+        grey = lambda c: is_grey(c, 76)
+        self.check_quarters(run.screenshot_without_grid(), [white, grey, grey, grey])
+        self.assertEqual(0, run.quit())
+
+    def test_eye_at_the_centre_sees_the_grid_only(self):
+        """At the start the eye is at the globe's centre: the sphere's faces
+        are back faces from there, so the green grid shows and no map."""
+        self.folder.write_grids(uniform(WHITE))
+        run = self.korvi()
+        picture = run.screenshot()
+        green = picture.count(lambda p: p[1] - p[0] > 60 and p[1] - p[2] > 60)
+        self.assertGreater(green, 500, "the grid")
+        # Map pixels are grey or white; the grid and the pointer have no red.
+        self.assertEqual(0, picture.count(lambda p: min(p) > 30), "no map")
+        self.assertEqual(0, run.quit())
+
+    def test_pointer_is_translucent(self):
+        """The pointer shows the scene through it at half strength: over the
+        black corner it is half cyan, over the grey globe the grey blended
+        with cyan; an opaque pointer is full cyan on both."""
+        self.folder.write_grids(uniform(GREY))
+        run = self.start_facing_globe()  # the pointer parked in the corner
+        corner = run.screenshot_without_grid()
+        self.assertLess(max(pointer_box(corner)), 20, "the pointer is in the corner")
+        self.check_pointer(corner, (0, 0, 0))
+        cx, cy, _ = disc(corner)
+        # Onto the globe; under load a motion may be lost, so until it is
+        # there.
+        for _ in range(5):
+            x0, y0, _, _ = pointer_box(corner)
+            for _ in range(10):
+                run.xdo("mousemove_relative", "--", str(int(cx - x0) // 10),
+                        str(int(cy - y0) // 10))
+                time.sleep(0.03)
+            middle = run.screenshot_without_grid()
+            x0, y0, _, _ = pointer_box(middle)
+            if abs(x0 - cx) < 40 and abs(y0 - cy) < 40:
+                break
+            corner = middle
+        scene = middle.pixel(x0 - 4, y0 + 8)  # beside the triangle's left corner
+        self.assertTrue(is_grey(scene, 76), "the pointer is over %r, not the globe" % (scene,))
+        self.check_pointer(middle, scene)
+        self.assertEqual(0, run.quit())
+
+    def check_pointer(self, picture, scene):
+        """The pointer's pixels (all those with more green than red: the
+        grid is hidden, the map grey) are the SCENE colour blended half and
+        half with cyan."""
+        pointer = [p for p in picture_pixels(picture) if p[1] > p[0] + 40]
+        self.assertGreater(len(pointer), 60, "the pointer is not shown")
+        want = (scene[0] / 2, (scene[1] + 255) / 2, (scene[2] + 255) / 2)
+        for p in pointer:
+            self.assertTrue(all(abs(a - b) <= 4 for a, b in zip(p, want)),
+                            "pointer pixel %r over %r, wanted %r" % (p, scene, want))
+
+    def check_quarters(self, picture, expected):
+        """The colour of each quarter of the disc (upper right, upper left,
+        lower right, lower left) passes its test."""
+        d = disc(picture)
+        self.assertGreater(d[2], 60, "the globe is too small to judge")
+        where = [("upper right", 0.5, 0.5), ("upper left", -0.5, 0.5),
+                 ("lower right", 0.5, -0.5), ("lower left", -0.5, -0.5)]
+        for (name, fx, fy), want in zip(where, expected):
+            colour = sample(picture, d, fx, fy)
+            self.assertTrue(want(colour), "%s is %r" % (name, colour))
 
     def test_pointer_follows_the_mouse(self):
         self.folder.write_grids(uniform(GREY))
@@ -98,10 +178,12 @@ class ColourDepths(unittest.TestCase):
     hardly move it, and it is flooded to its top, so it is blue: a swap of
     red and blue, or a texture that shows no map, cannot pass."""
 
-    def picture_at(self, depth):
+    def picture_at(self, depth, base=0.0):
+        """The flooded globe at DEPTH; BASE lifts the whole map, so that even
+        its darkest blue counts as lit where the disc is measured."""
         folder = Folder()
         try:
-            folder.write_grids(grid_from(lambda r, c: 10.0 * r))
+            folder.write_grids(grid_bytes(grid_from(lambda r, c: base + 10.0 * r), lo=0.0))
             folder.write("korvi.ini", "Color_depth = %d\n" % depth)
             run = Korvi(self.x, folder).start()
             self.assertIsNotNone(run.window)
@@ -113,23 +195,41 @@ class ColourDepths(unittest.TestCase):
         finally:
             folder.remove()
 
+    def assert_same_map(self, low, high, name):
+        """HIGH shows LOW's map, blue wherever it is sampled."""
+        d_low, d_high = disc(low), disc(high)
+        self.assertGreater(d_high[2], 60)
+        worst = 0
+        for i in range(-3, 4):
+            for j in range(-3, 4):
+                fx, fy = i / 5, j / 5
+                a, b = sample(low, d_low, fx, fy), sample(high, d_high, fx, fy)
+                self.assertTrue(b[2] > 40 and b[0] < 10 and b[1] < 10,
+                                "not blue at %s: %r" % (name, b))
+                worst = max(worst, max(abs(u - v) for u, v in zip(a, b)))
+        self.assertLess(worst, 24)
+
     def test_thirty_two_bits_show_the_map_of_sixteen(self):
         self.x = XServer(depth=16)
         try:
             low, high = self.picture_at(16), self.picture_at(32)
         finally:
             self.x.close()
-        d16, d32 = disc(low), disc(high)
-        self.assertGreater(d32[2], 60)
-        worst = 0
-        for i in range(-3, 4):
-            for j in range(-3, 4):
-                fx, fy = i / 5, j / 5
-                a, b = sample(low, d16, fx, fy), sample(high, d32, fx, fy)
-                self.assertTrue(b[2] > 40 and b[0] < 10 and b[1] < 10,
-                                "not blue at 32 bits: %r" % (b,))
-                worst = max(worst, max(abs(u - v) for u, v in zip(a, b)))
-        self.assertLess(worst, 24)
+        self.assert_same_map(low, high, "32 bits")
+
+    def test_eight_and_twenty_four_bits_start_and_show_the_same_map(self):
+        """On a 24-bit X server AllegroGL draws at 24 bits whatever the
+        setting (an 8-bit Xvfb offers no GLX at all): both start, and show
+        the map the default 16 shows."""
+        self.x = XServer()
+        try:
+            default, eight, twenty_four = (self.picture_at(16, 1000.0),
+                                           self.picture_at(8, 1000.0),
+                                           self.picture_at(24, 1000.0))
+        finally:
+            self.x.close()
+        self.assert_same_map(default, eight, "8 bits")
+        self.assert_same_map(default, twenty_four, "24 bits")
 
 
 if __name__ == "__main__":

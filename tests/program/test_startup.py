@@ -2,7 +2,7 @@
 import time
 import unittest
 
-from korvi_driver import KorviTestCase, grid_from
+from korvi_driver import GL_PROBE, KorviTestCase, grid_from
 
 DEFAULTS = {"Color_depth": 16, "Fullscreen": 0, "Width": 640, "Height": 480,
             "Use_hardware": 1}
@@ -22,8 +22,9 @@ class StartUp(KorviTestCase):
         self.assertEqual(DEFAULTS, self.folder.settings())
 
     def test_settings_it_cannot_honour(self):
-        """Every bad setting either runs or shows the graphics-mode message
-        and exits with 1; none crashes, and the file is written back."""
+        """Each bad setting runs or shows the graphics-mode message and exits
+        with 1, as its row says; none crashes, and the file is written
+        back."""
         cases = [
             ("unsupported depth", "Color_depth = 12\n", "message"),
             ("depth not a number", "Color_depth = deep\n", "message"),
@@ -32,7 +33,9 @@ class StartUp(KorviTestCase):
             ("size past 16 bits", "Width = 2147483647\nHeight = 2\n", "message"),
             ("size zero", "Width = 0\nHeight = 0\n", "message"),
             ("size not a number", "Width = wide\n", "message"),
-            ("full screen", "Fullscreen = 2\n", "either"),
+            # Xvfb has no full-screen GLX mode; any non-zero value asks for one.
+            ("full screen", "Fullscreen = 1\n", "message"),
+            ("full screen as 2", "Fullscreen = 2\n", "message"),
             ("junk lines and a section", "# comment\n;junk\n[other]\nWidth = 3\n", "runs"),
         ]
         self.folder.write_grids(grid_from(lambda r, c: float(c)))
@@ -67,6 +70,28 @@ class StartUp(KorviTestCase):
         self.assertEqual(1, len(messages), messages)
         self.assertRegex(messages[0], r"^Error setting graphics mode:\n.*7.*\n$")
         self.assertEqual(7, self.folder.settings()["Color_depth"])
+
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
+    def test_a_display_list_that_does_not_exist_after_recording(self):
+        """glIsList answers false for one list: its message, and since
+        start-up goes on whatever the lists' result, the viewer runs and
+        Escape reports with status 0."""
+        self.folder.write_grids(grid_from(lambda r, c: float(r)))
+        cases = [("sphere list", "10000", "Failed to create display list"),
+                 ("grid list", "10001", "Failed to create display list1")]
+        for name, missing, message in cases:
+            with self.subTest(name):
+                if self.folder.exists("messages"):
+                    self.folder.write("messages", "")
+                run = self.korvi(probe={"KORVI_MISSING_LIST": missing})
+                self.assertIsNotNone(run.window, "no window appeared")
+                time.sleep(0.3)
+                self.assertEqual(0, run.quit())
+                messages = self.folder.messages()
+                self.assertEqual(2, len(messages), messages)
+                # Allegro's message box ends its text with a newline of its own.
+                self.assertEqual(message + "\n", messages[0])
+                self.assertRegex(messages[1], r"^Frames: \d+, Seconds: \d+, FPS: ")
 
     def test_folder_without_data_files_exits_nine_silently(self):
         run = self.korvi()

@@ -14,7 +14,8 @@ import os
 import time
 import unittest
 
-from korvi_driver import GL_PROBE, KorviTestCase, grid_from
+from korvi_driver import (FAIL_ALLOC, GL_PROBE, SANITIZED, KorviTestCase, grid_bytes,
+                          grid_from)
 
 
 # Regions of the 640 x 480 picture.
@@ -120,6 +121,110 @@ class TerrainView(KorviTestCase):
             flips = int(f.read())
         self.assertGreater(flips, 0)
         self.assertEqual(flips, frames)
+
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
+    def test_one_frames_gl_calls(self):
+        """The GL calls of the last terrain frame, with the camera where it
+        starts (0, 0: the window runs from -60 to 60 both ways, so it wraps
+        across the seam and the top edge in every row) and the water held
+        at the lowest level, -3000: each row's translations and their undo
+        around its runs, then lighting off and blending on, and the water
+        plane spanning the window at -3000 x 0.00025."""
+        self.folder.write_grids(grid_bytes(grid_from(hills), lo=-3000.0, hi=30000.0))
+        log = os.path.join(self.folder.path, "gl.log")
+        run = self.korvi(probe={"KORVI_GL_LOG": log})
+        self.assertIsNotNone(run.window, "no window appeared")
+        run.hold("Home")
+        run.hold("o", 1.2)  # 30 ticks reach -3000, where the level stops
+        self.assertEqual(0, run.quit())
+        with open(log) as f:
+            calls = [line.split() for line in f.read().splitlines()]
+        self.assertNotIn(["overflow"], calls)
+        # The terrain's state ends by turning lighting on; the rows follow.
+        start = calls.index(["glEnable", str(GL_LIGHTING)]) + 1
+        got = calls[start:start + len(expected_frame_calls())]
+        base = first_draw_pointer(got)
+        self.assertEqual(len(expected_frame_calls()), len(got))
+        for i, (want, call) in enumerate(zip(expected_frame_calls(), got)):
+            self.assertEqual(want[0], call[0], "call %d: %r" % (i, call))
+            values = [float(v) for v in call[1:]]
+            if call[0] == "glDrawElements":
+                values[3] -= base  # the index pointer, from the first cell's
+            self.assertEqual(len(want) - 1, len(values), "call %d: %r" % (i, call))
+            for w, v in zip(want[1:], values):
+                self.assertAlmostEqual(w, v, places=5, msg="call %d: %r" % (i, call))
+
+    @unittest.skipIf(SANITIZED, "a sanitizer build never calls a preloaded malloc")
+    @unittest.skipUnless(FAIL_ALLOC, "KORVI_FAIL_ALLOC names no library")
+    def test_a_mesh_that_cannot_be_built(self):
+        """The mesh's index array (128,522 triangles of three 4-byte indices)
+        cannot be had: one message, then the terrain view shows the water
+        plane and the text, P and O still move the level, and Escape
+        reports."""
+        self.folder.write_grids(grid_from(lambda r, c: 100.0 * c - 5000.0))
+        index_bytes = 718 * 179 * 3 * 4
+        run = self.korvi(preload=(FAIL_ALLOC, {"KORVI_FAIL_ALLOC_BYTES": str(index_bytes)}))
+        self.assertIsNotNone(run.window, "no window appeared")
+        # Allegro's message box ends its text with a newline of its own.
+        self.assertEqual(["Failed to create terrain!\n"], self.folder.messages())
+        run.hold("Home")
+        start = run.screenshot()
+        self.assertGreater(share(start, is_blue_tinted, GROUND), 0.9, "the water plane")
+        self.assertEqual(0, start.count(is_lit_ground, *GROUND), "no terrain")
+        self.assertGreater(start.count(is_bright, *TEXT), 40, "the water level is printed")
+        texts = [text_pixels(start)]
+        for key in ("p", "o"):
+            run.hold(key, 0.5)
+            texts.append(text_pixels(run.screenshot()))
+            self.assertNotEqual(texts[-2], texts[-1], "%s changed the printed level" % key)
+        self.assertEqual(0, run.quit())
+        messages = self.folder.messages()
+        self.assertEqual(2, len(messages), messages)
+        self.assertRegex(messages[1], r"^Frames: \d+, Seconds: \d+, FPS: ")
+
+
+GL_LIGHTING, GL_BLEND, GL_FOG = 0x0B50, 0x0BE2, 0x0B60
+GL_TRIANGLES, GL_QUADS, GL_UNSIGNED_INT = 4, 7, 0x1405
+
+
+def expected_frame_calls():
+    """The calls after lighting goes on, from the drawing rules: window rows
+    -60 ... 58, those above row 0 taken from mesh row r + 179 under a
+    translation by -179 in z; in each, cells 299 ... 357 under a
+    translation by -358 in x, then cells 0 ... 58; a run of cells a ... b of
+    mesh row R draws 6 (b - a + 1) indices from entry 6 (359 R + a), 4
+    bytes each.  Then the water plane."""
+    calls = []
+    for r in range(-60, 59):
+        mesh_row = r + 179 if r < 0 else r
+        if r < 0:
+            calls.append(("glTranslatef", 0, 0, -179))
+        calls.append(("glTranslatef", -358, 0, 0))
+        calls.append(("glDrawElements", GL_TRIANGLES, 6 * 59, GL_UNSIGNED_INT,
+                      4 * 6 * (359 * mesh_row + 299)))
+        calls.append(("glTranslatef", 358, 0, 0))
+        calls.append(("glDrawElements", GL_TRIANGLES, 6 * 59, GL_UNSIGNED_INT,
+                      4 * 6 * (359 * mesh_row)))
+        if r < 0:
+            calls.append(("glTranslatef", 0, 0, 179))
+    h = -3000 * 0.00025
+    calls += [("glDisable", GL_FOG), ("glDisable", GL_LIGHTING), ("glEnable", GL_BLEND),
+              ("glColor4f", 0, 0, 1, 0.3), ("glBegin", GL_QUADS),
+              ("glVertex3f", -60, h, -60), ("glVertex3f", -60, h, 60),
+              ("glVertex3f", 60, h, 60), ("glVertex3f", 60, h, -60), ("glEnd",)]
+    return calls
+
+
+def first_draw_pointer(calls):
+    """The address of the mesh's index entry 0, from the first draw: window
+    row -60 comes from mesh row 119, its first run from cell 299."""
+    first = next(c for c in calls if c[0] == "glDrawElements")
+    return float(first[4]) - 4 * 6 * (359 * 119 + 299)
+
+
+def text_pixels(picture):
+    x0, y0, x1, y1 = TEXT
+    return [picture.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
 
 
 if __name__ == "__main__":
