@@ -178,17 +178,21 @@ class ColourDepths(unittest.TestCase):
     hardly move it, and it is flooded to its top, so it is blue: a swap of
     red and blue, or a texture that shows no map, cannot pass."""
 
-    def picture_at(self, depth, base=0.0):
-        """The flooded globe at DEPTH; BASE lifts the whole map, so that even
-        its darkest blue counts as lit where the disc is measured."""
+    def picture_at(self, depth):
+        """The flooded globe at DEPTH.  Every cell lies below 0 and the
+        header's maximum is 100, so the first tick of P brings the level to
+        its top and floods them all, however few ticks a loaded machine
+        runs; the header's minimum lies well below the cells, so that even
+        the darkest blue counts as lit where the disc is measured."""
         folder = Folder()
         try:
-            folder.write_grids(grid_bytes(grid_from(lambda r, c: base + 10.0 * r), lo=0.0))
+            folder.write_grids(grid_bytes(grid_from(lambda r, c: 5.0 * r - 1000.0),
+                                          lo=-2000.0, hi=100.0))
             folder.write("korvi.ini", "Color_depth = %d\n" % depth)
             run = Korvi(self.x, folder).start()
             self.assertIsNotNone(run.window)
             run.face_globe()
-            run.hold("p", 0.8)  # 18 ticks bring the level to the top
+            run.hold("p", 0.5)
             picture = run.screenshot_without_grid()
             self.assertEqual(0, run.quit())
             return picture
@@ -223,9 +227,8 @@ class ColourDepths(unittest.TestCase):
         the map the default 16 shows."""
         self.x = XServer()
         try:
-            default, eight, twenty_four = (self.picture_at(16, 1000.0),
-                                           self.picture_at(8, 1000.0),
-                                           self.picture_at(24, 1000.0))
+            default, eight, twenty_four = (self.picture_at(16), self.picture_at(8),
+                                           self.picture_at(24))
         finally:
             self.x.close()
         self.assert_same_map(default, eight, "8 bits")
