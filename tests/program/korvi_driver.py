@@ -323,6 +323,20 @@ class Korvi:
             self.xdo("keyup", k)
         time.sleep(0.1)
 
+    def hold_until(self, key, seen, timeout=30):
+        """Holds KEY until a screenshot without the grid satisfies SEEN (or
+        TIMEOUT seconds pass), and returns that screenshot: on a loaded
+        machine a frame may outlast a short hold."""
+        self.xdo("keydown", key)
+        try:
+            deadline = time.time() + timeout
+            while True:
+                picture = self.screenshot_without_grid()
+                if seen(picture) or time.time() > deadline:
+                    return picture
+        finally:
+            self.xdo("keyup", key)
+
     def drag(self, button, dx, dy, steps=10, pause=0.03):
         """Holds a mouse button (1 left, 3 right) while moving the pointer
         by (dx, dy) in small relative steps."""

@@ -192,8 +192,8 @@ class ColourDepths(unittest.TestCase):
             run = Korvi(self.x, folder).start()
             self.assertIsNotNone(run.window)
             run.face_globe()
-            run.hold("p", 0.5)
-            picture = run.screenshot_without_grid()
+            picture = run.hold_until(
+                "p", lambda p: disc(p) is not None and is_blue(sample(p, disc(p), 0, 0)))
             self.assertEqual(0, run.quit())
             return picture
         finally:
@@ -211,7 +211,7 @@ class ColourDepths(unittest.TestCase):
                 self.assertTrue(b[2] > 40 and b[0] < 10 and b[1] < 10,
                                 "not blue at %s: %r" % (name, b))
                 worst = max(worst, max(abs(u - v) for u, v in zip(a, b)))
-        self.assertLess(worst, 24)
+        self.assertLess(worst, 24, "discs %r and %r" % (d_low, d_high))
 
     def test_thirty_two_bits_show_the_map_of_sixteen(self):
         self.x = XServer(depth=16)
