@@ -66,11 +66,11 @@ void plan_dest_16(STRETCH_PLAN *plan)
 static inline void put_packed_16(const STRETCH_PLAN *plan, uint16_t *out, int count,
                                  const int drop[3])
 {
-   const int *shift = plan->dest.shift;
+   /* In locals: the stores through memcpy might otherwise reach the plan. */
+   int rs = plan->dest.shift[0], gs = plan->dest.shift[1], bs = plan->dest.shift[2];
    int i = 0;
    for (const LANES *c = plan->box_colors; i + 8 <= count; i += 8, c += 4) {
-      LANES v = ((c[0] >> drop[0]) << shift[0]) | ((c[1] >> drop[1]) << shift[1]) |
-                ((c[2] >> drop[2]) << shift[2]);
+      LANES v = ((c[0] >> drop[0]) << rs) | ((c[1] >> drop[1]) << gs) | ((c[2] >> drop[2]) << bs);
       memcpy(out + i, &v, sizeof(v));
    }
    for (; i < count; i++)
