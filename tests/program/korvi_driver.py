@@ -105,13 +105,20 @@ class Picture:
         return tuple(s / n for s in sums)
 
 
+def is_pointer(p):
+    """The pointer's cyan, over whatever it lies on."""
+    return min(p[1], p[2]) > p[0] + 40
+
+
 def lit_disc(picture):
     """Centre (x, y) and radius of the globe: the extent of its lit pixels,
-    away from the pointer, which tests keep in the top-left corner."""
+    away from the pointer, which tests keep in the top-left corner, and
+    leaving out its colour wherever a loaded machine has left it."""
     xs, ys = [], []
     for y in range(0, picture.height, 2):
         for x in range(0, picture.width, 2):
-            if (x > 24 or y > 24) and sum(picture.pixel(x, y)) > 40:
+            p = picture.pixel(x, y)
+            if (x > 24 or y > 24) and sum(p) > 40 and not is_pointer(p):
                 xs.append(x)
                 ys.append(y)
     if not xs:
