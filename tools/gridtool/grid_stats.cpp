@@ -1,12 +1,8 @@
-/* grid_stats.cpp: the tool's pure computations on whole grids: cell areas on
- * the sphere, flood statistics, the summary behind `info`, the mapping from
+/* grid_stats.cpp: the tool's pure computations on whole grids: the viewer's
+ * reachable water levels, the summary behind `info`, the mapping from
  * east-longitude sources to the grid's westward columns, and the filling of
- * cells without data.
- *
- * Areas are exact for a sphere: a one-degree cell between latitudes a and b
- * covers R^2 (sin a - sin b) pi/180, so weights never come from the cosine
- * of the centre latitude.  Flood curves sort the cells once and answer every
- * level from prefix sums instead of re-scanning the grid per level.
+ * cells without data.  Cell areas and flood statistics are the shared
+ * library's (stats.h), which the viewer uses too.
  */
 #include "gridtool.h"
 
@@ -16,78 +12,6 @@
 #include <vector>
 
 static const double PI = 3.14159265358979323846;
-
-double cell_area(int row, double radius)
-{
-   double top = (90.0 - (double)row) * PI / 180.0;
-   double bottom = (89.0 - (double)row) * PI / 180.0;
-   return radius * radius * (sin(top) - sin(bottom)) * (PI / 180.0);
-}
-
-double sphere_area(double radius)
-{
-   return 4.0 * PI * radius * radius;
-}
-
-/* Depths are in elevation units taken as metres, areas in km^2: a volume
- * in km^3 is depth / 1000 times area. */
-static void finish_flood_stats(double level, long cells, double area, double depth_area,
-                               double radius, FLOOD_STATS *out)
-{
-   out->level = level;
-   out->cells = cells;
-   out->area = area;
-   out->fraction = area / sphere_area(radius);
-   out->volume = depth_area / 1000.0;
-   out->mean_depth = area > 0.0 ? depth_area / area : 0.0;
-}
-
-void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out)
-{
-   long cells = 0;
-   double area = 0.0, depth_area = 0.0;
-   for (int r = 0; r < GRID_ROWS; r++) {
-      double a = cell_area(r, radius);
-      for (int c = 0; c < GRID_COLS; c++) {
-         double h = (double)grid[r * GRID_COLS + c];
-         if (h < level) {
-            cells++;
-            area += a;
-            depth_area += (level - h) * a;
-         }
-      }
-   }
-   finish_flood_stats(level, cells, area, depth_area, radius, out);
-}
-
-void flood_curve(const float *grid, const double *levels, int count, double radius,
-                 FLOOD_STATS *out)
-{
-   /* Cells in ascending height with running sums of area and of
-    * height times area: the cells below a level are a prefix. */
-   std::vector<int> order(GRID_CELLS);
-   for (int i = 0; i < GRID_CELLS; i++)
-      order[i] = i;
-   std::sort(order.begin(), order.end(), [grid](int a, int b) { return grid[a] < grid[b]; });
-   double row_area[GRID_ROWS];
-   for (int r = 0; r < GRID_ROWS; r++)
-      row_area[r] = cell_area(r, radius);
-   std::vector<double> heights(GRID_CELLS), area_sum(GRID_CELLS + 1), height_area_sum(GRID_CELLS + 1);
-   area_sum[0] = height_area_sum[0] = 0.0;
-   for (int k = 0; k < GRID_CELLS; k++) {
-      double h = (double)grid[order[k]], a = row_area[order[k] / GRID_COLS];
-      heights[k] = h;
-      area_sum[k + 1] = area_sum[k] + a;
-      height_area_sum[k + 1] = height_area_sum[k] + h * a;
-   }
-   for (int j = 0; j < count; j++) {
-      double level = levels[j];
-      long below = std::lower_bound(heights.begin(), heights.end(), level) - heights.begin();
-      double area = area_sum[below];
-      double depth_area = level * area - height_area_sum[below];
-      finish_flood_stats(level, below, area, depth_area < 0.0 ? 0.0 : depth_area, radius, &out[j]);
-   }
-}
 
 std::vector<double> viewer_levels(float lo, float hi)
 {

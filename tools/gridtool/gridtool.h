@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data.h"
+#include "stats.h" /* cell areas and flood statistics, shared with the viewer */
 
 /* ---- Sphere arithmetic and noise (synth_noise.cpp) ----
  * Built from + - * / and sqrt only, so that their results are the same
@@ -71,31 +72,6 @@ int read_grid_as_viewer(const char *path, float *grid, float *header_min, float 
                         long *length);
 
 /* ---- Whole-grid statistics and mappings (grid_stats.cpp) ---- */
-
-/* Area of one cell of ROW on a sphere of RADIUS:
- * R^2 (sin(lat_top) - sin(lat_bottom)) pi/180. */
-double cell_area(int row, double radius);
-double sphere_area(double radius);
-
-/* What a water level floods: the cells strictly below LEVEL, their area
- * (radius units squared, km^2 for a radius in km), their share of the
- * sphere's area, the water volume (depth in elevation units taken as
- * metres: km^3 for a radius in km) and the mean depth (elevation units). */
-typedef struct FLOOD_STATS {
-   double level;
-   long cells;
-   double fraction;
-   double area;
-   double volume;
-   double mean_depth;
-} FLOOD_STATS;
-
-void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out);
-
-/* flood_stats for COUNT levels at once (any order), from one sort of the
- * cells; equal to flood_stats up to rounding. */
-void flood_curve(const float *grid, const double *levels, int count, double radius,
-                 FLOOD_STATS *out);
 
 /* The water levels the viewer can reach for elevation bounds LO and HI: it
  * starts at 0 and steps by 100, up while below HI, down while above LO. */

@@ -1,0 +1,100 @@
+/* flood.cpp: cell areas on the sphere and what a water level floods, by one
+ * scan of the grid or from a table sorted once.
+ *
+ * The table keeps the cells in ascending height with prefix sums, so any
+ * level is answered by a binary search: the viewer's readout asks again at
+ * every step of the water level, and korvi-grid's flood curve asks for
+ * hundreds of levels, neither of which should re-scan 64,800 cells.
+ */
+#include "stats.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+static const double PI = 3.14159265358979323846;
+
+double cell_area(int row, double radius)
+{
+   double top = (90.0 - (double)row) * PI / 180.0;
+   double bottom = (89.0 - (double)row) * PI / 180.0;
+   return radius * radius * (sin(top) - sin(bottom)) * (PI / 180.0);
+}
+
+double sphere_area(double radius)
+{
+   return 4.0 * PI * radius * radius;
+}
+
+/* Depths are in elevation units taken as metres, areas in km^2: a volume
+ * in km^3 is depth / 1000 times area. */
+static void finish_flood_stats(double level, long cells, double area, double depth_area,
+                               double radius, FLOOD_STATS *out)
+{
+   out->level = level;
+   out->cells = cells;
+   out->area = area;
+   out->fraction = area / sphere_area(radius);
+   out->volume = depth_area / 1000.0;
+   out->mean_depth = area > 0.0 ? depth_area / area : 0.0;
+}
+
+void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out)
+{
+   long cells = 0;
+   double area = 0.0, depth_area = 0.0;
+   for (int r = 0; r < GRID_ROWS; r++) {
+      double a = cell_area(r, radius);
+      for (int c = 0; c < GRID_COLS; c++) {
+         double h = (double)grid[r * GRID_COLS + c];
+         if (h < level) {
+            cells++;
+            area += a;
+            depth_area += (level - h) * a;
+         }
+      }
+   }
+   finish_flood_stats(level, cells, area, depth_area, radius, out);
+}
+
+void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table)
+{
+   std::vector<int> order(GRID_CELLS);
+   for (int i = 0; i < GRID_CELLS; i++)
+      order[i] = i;
+   std::sort(order.begin(), order.end(), [grid](int a, int b) { return grid[a] < grid[b]; });
+   double row_area[GRID_ROWS];
+   for (int r = 0; r < GRID_ROWS; r++)
+      row_area[r] = cell_area(r, radius);
+   table->radius = radius;
+   table->area_below[0] = table->height_area_below[0] = 0.0;
+   for (int k = 0; k < GRID_CELLS; k++) {
+      double h = (double)grid[order[k]], a = row_area[order[k] / GRID_COLS];
+      table->heights[k] = grid[order[k]];
+      table->area_below[k + 1] = table->area_below[k] + a;
+      table->height_area_below[k + 1] = table->height_area_below[k] + h * a;
+   }
+}
+
+void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out)
+{
+   /* A float height compares with the level as the double it converts to
+    * exactly, as in the scan. */
+   long below = std::lower_bound(table->heights, table->heights + GRID_CELLS, level) -
+                table->heights;
+   double area = table->area_below[below];
+   double depth_area = level * area - table->height_area_below[below];
+   finish_flood_stats(level, below, area, depth_area < 0.0 ? 0.0 : depth_area, table->radius,
+                      out);
+}
+
+void flood_curve(const float *grid, const double *levels, int count, double radius,
+                 FLOOD_STATS *out)
+{
+   std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+   build_flood_table(grid, radius, table.get());
+   for (int j = 0; j < count; j++)
+      flood_table_stats(table.get(), levels[j], &out[j]);
+}

@@ -1,0 +1,202 @@
+/* Tests of the shared grid statistics: cell areas (against numerical
+ * integration), what a water level floods by one scan and from the sorted
+ * table (against a naive area sum and hand-computed fixtures). */
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "stats.h"
+
+namespace {
+
+const double R_EARTH = 6371.0;
+
+std::vector<float> random_grid(unsigned seed, float lo, float hi)
+{
+   std::mt19937 rng(seed);
+   std::uniform_real_distribution<float> u(lo, hi);
+   std::vector<float> g(GRID_CELLS);
+   for (float &v : g)
+      v = u(rng);
+   /* Some equal values, as real elevations have. */
+   for (int i = 0; i < GRID_CELLS; i += 7)
+      g[i] = floorf(g[i] / 100.0f) * 100.0f;
+   return g;
+}
+
+/* Area of a cell by numerical integration of R^2 cos(lat) over its degree
+ * of latitude (Simpson's rule), times one degree of longitude. */
+double integrated_cell_area(int row, double radius)
+{
+   const int steps = 64;
+   double top = (90.0 - row) * M_PI / 180.0, bottom = (89.0 - row) * M_PI / 180.0;
+   double h = (top - bottom) / steps, sum = cos(bottom) + cos(top);
+   for (int k = 1; k < steps; k++)
+      sum += (k % 2 ? 4.0 : 2.0) * cos(bottom + k * h);
+   return radius * radius * sum * h / 3.0 * (M_PI / 180.0);
+}
+
+/* flood_stats written straight from its definition. */
+FLOOD_STATS naive_flood(const std::vector<float> &g, double level, double radius)
+{
+   FLOOD_STATS s = FLOOD_STATS();
+   s.level = level;
+   double depth_area = 0.0;
+   for (int i = 0; i < GRID_CELLS; i++) {
+      if ((double)g[i] >= level)
+         continue;
+      int r = i / GRID_COLS;
+      double a = radius * radius * (sin((90.0 - r) * M_PI / 180) - sin((89.0 - r) * M_PI / 180)) *
+                 M_PI / 180;
+      s.cells++;
+      s.area += a;
+      depth_area += (level - g[i]) * a;
+   }
+   s.fraction = s.area / (4 * M_PI * radius * radius);
+   s.volume = depth_area / 1000.0;
+   s.mean_depth = s.area > 0 ? depth_area / s.area : 0.0;
+   return s;
+}
+
+void expect_same_stats(const FLOOD_STATS &a, const FLOOD_STATS &b)
+{
+   EXPECT_EQ(a.level, b.level);
+   EXPECT_EQ(a.cells, b.cells);
+   EXPECT_NEAR(a.fraction, b.fraction, 1e-12);
+   EXPECT_NEAR(a.area, b.area, 1e-9 * 4 * M_PI * R_EARTH * R_EARTH);
+   EXPECT_NEAR(a.volume, b.volume, 1e-9 * fabs(b.volume) + 1e-6);
+   EXPECT_NEAR(a.mean_depth, b.mean_depth, 1e-7 * fabs(b.mean_depth) + 1e-9);
+}
+
+} // namespace
+
+TEST(CellArea, MatchesTheIntegralAndSumsToTheSphere)
+{
+   double total = 0.0;
+   for (int r = 0; r < GRID_ROWS; r++) {
+      EXPECT_NEAR(cell_area(r, R_EARTH), integrated_cell_area(r, R_EARTH), 1e-6) << "row " << r;
+      EXPECT_DOUBLE_EQ(cell_area(r, R_EARTH), cell_area(GRID_ROWS - 1 - r, R_EARTH));
+      total += GRID_COLS * cell_area(r, R_EARTH);
+   }
+   EXPECT_NEAR(total, 4 * M_PI * R_EARTH * R_EARTH, 1e-6 * total * 1e-6);
+}
+
+TEST(FloodStats, HandComputedFixtures)
+{
+   std::vector<float> g(GRID_CELLS, -250.0f);
+   FLOOD_STATS s;
+   /* Everything 250 below the level: the whole sphere, 250 deep. */
+   flood_stats(g.data(), 0.0, R_EARTH, &s);
+   EXPECT_EQ(s.cells, GRID_CELLS);
+   EXPECT_NEAR(s.fraction, 1.0, 1e-12);
+   EXPECT_NEAR(s.area, 4 * M_PI * R_EARTH * R_EARTH, 1e-3);
+   EXPECT_NEAR(s.volume, 0.25 * 4 * M_PI * R_EARTH * R_EARTH, 1e-3);
+   EXPECT_NEAR(s.mean_depth, 250.0, 1e-9);
+
+   /* Exactly at the level is dry. */
+   flood_stats(g.data(), -250.0, R_EARTH, &s);
+   EXPECT_EQ(s.cells, 0);
+   EXPECT_EQ(s.area, 0.0);
+   EXPECT_EQ(s.mean_depth, 0.0);
+
+   /* Northern hemisphere under water: half the surface. */
+   for (int i = GRID_CELLS / 2; i < GRID_CELLS; i++)
+      g[i] = 10.0f;
+   flood_stats(g.data(), 0.0, 1.0, &s);
+   EXPECT_EQ(s.cells, GRID_CELLS / 2);
+   EXPECT_NEAR(s.fraction, 0.5, 1e-12);
+
+   /* Only the polar row 90 N ... 89 N: (1 - sin 89 deg) / 2 of the sphere,
+    * far less than a 180th. */
+   std::fill(g.begin(), g.end(), 10.0f);
+   for (int c = 0; c < GRID_COLS; c++)
+      g[c] = -1.0f;
+   flood_stats(g.data(), 0.0, 1.0, &s);
+   EXPECT_NEAR(s.fraction, (1.0 - sin(89.0 * M_PI / 180.0)) / 2.0, 1e-15);
+   EXPECT_NEAR(s.area, 2 * M_PI * (1.0 - sin(89.0 * M_PI / 180.0)), 1e-14);
+}
+
+TEST(FloodStats, MatchesNaiveReferenceOnRandomGrids)
+{
+   for (unsigned seed : {1u, 2u, 3u}) {
+      std::vector<float> g = random_grid(seed, -8000.0f, 9000.0f);
+      for (double level : {-9000.0, -3000.0, 0.0, 1234.5, 9000.0}) {
+         SCOPED_TRACE(level);
+         FLOOD_STATS s;
+         flood_stats(g.data(), level, R_EARTH, &s);
+         expect_same_stats(s, naive_flood(g, level, R_EARTH));
+      }
+   }
+}
+
+TEST(FloodCurve, EqualsFloodStatsAtEveryLevel)
+{
+   std::vector<float> g = random_grid(7u, -5000.0f, 5000.0f);
+   /* Levels in no order, some equal to cell values, some repeated, some
+    * outside the data. */
+   std::vector<double> levels = {300.0, -6000.0, 6000.0, (double)g[0], (double)g[7], 0.0, 300.0,
+                                 -100.0};
+   std::vector<FLOOD_STATS> curve(levels.size());
+   flood_curve(g.data(), levels.data(), (int)levels.size(), R_EARTH, curve.data());
+   for (size_t k = 0; k < levels.size(); k++) {
+      SCOPED_TRACE(levels[k]);
+      expect_same_stats(curve[k], naive_flood(g, levels[k], R_EARTH));
+   }
+}
+
+
+TEST(FloodTable, SharesOfHandComputedBands)
+{
+   /* Row r stands at height r: the cells below a level are whole rows from
+    * the north pole, whose share is (1 - sin(south edge)) / 2. */
+   std::vector<float> g(GRID_CELLS);
+   for (int i = 0; i < GRID_CELLS; i++)
+      g[i] = (float)(i / GRID_COLS);
+   std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+   build_flood_table(g.data(), 1.0, table.get());
+   struct CASE {
+      const char *name;
+      double level;
+      long cells;
+      double share;
+   } cases[] = {
+      {"below the data", -0.5, 0, 0.0},
+      {"at the lowest value: dry", 0.0, 0, 0.0},
+      {"just above the lowest", 1e-9, GRID_COLS, (1.0 - sin(89.0 * M_PI / 180.0)) / 2.0},
+      {"at a value: that row dry", 45.0, 45L * GRID_COLS, (1.0 - sin(45.0 * M_PI / 180.0)) / 2.0},
+      {"between values: the northern half", 89.5, 90L * GRID_COLS, 0.5},
+      {"at the highest value", 179.0, 179L * GRID_COLS,
+       (1.0 - sin(-89.0 * M_PI / 180.0)) / 2.0},
+      {"above the data", 1e6, GRID_CELLS, 1.0},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      FLOOD_STATS s;
+      flood_table_stats(table.get(), c.level, &s);
+      EXPECT_EQ(s.cells, c.cells);
+      EXPECT_NEAR(s.fraction, c.share, 1e-12);
+   }
+}
+
+TEST(FloodTable, MatchesNaiveReferenceBelowBetweenAndAboveTheData)
+{
+   for (unsigned seed : {11u, 12u}) {
+      std::vector<float> g = random_grid(seed, -8000.0f, 9000.0f);
+      std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+      build_flood_table(g.data(), R_EARTH, table.get());
+      float lo = *std::min_element(g.begin(), g.end());
+      float hi = *std::max_element(g.begin(), g.end());
+      for (double level : {(double)lo - 100.0, (double)lo, (double)g[5], (double)g[7], 0.0,
+                           -2500.0, 4321.5, (double)hi, (double)hi + 0.5, 1e9}) {
+         SCOPED_TRACE(level);
+         FLOOD_STATS s;
+         flood_table_stats(table.get(), level, &s);
+         expect_same_stats(s, naive_flood(g, level, R_EARTH));
+      }
+   }
+}
