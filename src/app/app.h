@@ -22,6 +22,14 @@ struct FONT;
 #define TERRAIN_ENTRY_HEIGHT 10.0
 #define TEXT_BUFFER_SIZE 512
 
+/* The projection both views draw under: glFrustum(-PROJECTION_RIGHT,
+ * PROJECTION_RIGHT, -PROJECTION_TOP, PROJECTION_TOP, PROJECTION_NEAR,
+ * PROJECTION_FAR), 4:3 whatever the window's size. */
+#define PROJECTION_RIGHT 1.0
+#define PROJECTION_TOP 0.75
+#define PROJECTION_NEAR 1.0
+#define PROJECTION_FAR 500.0
+
 /* Written by set_view_mode. */
 extern int view_mode;
 /* Written by step_water_level; elevation units, steps of 100 from 0. */

@@ -88,7 +88,8 @@ static void set_initial_gl_state(void)
 
    glMatrixMode(GL_PROJECTION);
    glLoadIdentity();
-   glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 500.0);
+   glFrustum(-PROJECTION_RIGHT, PROJECTION_RIGHT, -PROJECTION_TOP, PROJECTION_TOP, PROJECTION_NEAR,
+             PROJECTION_FAR);
    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
    glPolygonMode(GL_FRONT, GL_FILL);
    glShadeModel(GL_SMOOTH);

@@ -180,4 +180,34 @@ void draw_globe_view(void);
 /* One frame of the globe view: the pending ticks' logic, then the drawing. */
 void globe_view_frame(void);
 
+/* ---- What the pointer is over ------------------------------------------ */
+
+/* The globe camera and the window as a frame draws them: the camera values
+ * are rounded to float inside the pick, as glTranslatef and glRotatef get
+ * them; the viewport is the whole window. */
+typedef struct GLOBE_POSE {
+   double distance, pitch, yaw; /* globe_distance, globe_pitch, globe_yaw */
+   double radius;               /* globe_radius */
+   int width, height;           /* the window in pixels */
+} GLOBE_POSE;
+
+typedef struct GLOBE_PICK {
+   int on_sphere;      /* the ray meets the sphere between the near and far planes */
+   double point[3];    /* where, in the globe's model space */
+   double latitude;    /* of that point in the globe's frame, degrees */
+   double longitude;   /* 0 ... 360, from +X towards +Z */
+   int has_cell;       /* the point lies on the drawn band, 80 N ... 80 S */
+   int row, column;    /* the grid cell the drawn globe shows there */
+} GLOBE_PICK;
+
+/* The grid cell that the pointer's tip at pixel (POINTER_X, POINTER_Y) of
+ * the window (origin top-left, y downward) shows: the ray from the eye
+ * through the centre of that pixel under the projection and the camera of
+ * POSE, taken from the near plane to the far plane, first meets the sphere
+ * of POSE->radius (where it leaves it when the near plane lies inside).  The
+ * map's rows are spread over 80 N ... 80 S and its columns follow the
+ * texture's s = longitude / 360; a point on the open caps has no cell.
+ * Fills OUT and returns OUT->has_cell. */
+int pick_globe_cell(const GLOBE_POSE *pose, int pointer_x, int pointer_y, GLOBE_PICK *out);
+
 #endif
