@@ -14,6 +14,7 @@
 #include "app.h"
 #include "data.h"
 #include "globe.h"
+#include "readout.h"
 #include "terrain.h"
 
 /* The largest window or screen side any OpenGL driver here draws into. */
@@ -151,6 +152,7 @@ int init_viewer(void)
    load_grids();
    make_map_texture();
    init_terrain_mesh();
+   prepare_readout();
    return 0;
 }
 

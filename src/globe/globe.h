@@ -210,4 +210,8 @@ typedef struct GLOBE_PICK {
  * Fills OUT and returns OUT->has_cell. */
 int pick_globe_cell(const GLOBE_POSE *pose, int pointer_x, int pointer_y, GLOBE_PICK *out);
 
+/* Hands the cell under the pointer (mouse_x, mouse_y) for the camera as
+ * it stands to the readout: once a frame, before the flip. */
+void read_out_globe_pointer(void);
+
 #endif

@@ -9,10 +9,12 @@
  */
 #include "globe.h"
 
+#include <allegro.h>
 #include <math.h>
 
 #include "app.h"
 #include "data.h"
+#include "readout.h"
 
 #define DEGREE 0.017453292519943295
 #define BAND_LATITUDE 80.0 /* the sphere's band ends here; the caps are open */
@@ -83,4 +85,12 @@ int pick_globe_cell(const GLOBE_POSE *pose, int pointer_x, int pointer_y, GLOBE_
    out->longitude = lon < 0.0 ? lon + 360.0 : lon;
    out->has_cell = band_cell(out->latitude, out->longitude, &out->row, &out->column);
    return out->has_cell;
+}
+
+void read_out_globe_pointer(void)
+{
+   GLOBE_POSE pose = {globe_distance, globe_pitch, globe_yaw, globe_radius, SCREEN_W, SCREEN_H};
+   GLOBE_PICK pick;
+   pick_globe_cell(&pose, mouse_x, mouse_y, &pick);
+   readout_frame(pick.has_cell, pick.row, pick.column);
 }

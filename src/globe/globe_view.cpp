@@ -115,6 +115,7 @@ void globe_view_frame(void)
    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
    draw_globe_view();
    glFlush();
+   read_out_globe_pointer();
    allegro_gl_flip();
    allegro_gl_end();
 }

@@ -82,6 +82,11 @@ typedef struct TERRAIN_WINDOW {
 
 TERRAIN_WINDOW terrain_window(double camera_x, double camera_z);
 
+/* The grid cell under the camera at (CAMERA_X, CAMERA_Z), wrapped into
+ * 0 ... 359 and 0 ... 179: mesh cell (floor x, floor z), whose first corner
+ * stands on that grid value. */
+void terrain_camera_cell(double camera_x, double camera_z, int *row, int *column);
+
 /* One glDrawElements call of consecutive cells of a cell row, drawn under a
  * translation of SHIFT_X along x (0, or one repeat of the mesh). */
 typedef struct TERRAIN_RUN {

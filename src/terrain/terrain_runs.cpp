@@ -8,6 +8,8 @@
  */
 #include "terrain.h"
 
+#include <math.h>
+
 #include "data.h"
 
 #define CELL_COLUMNS (GRID_COLS - 1) /* cells per mesh row: 359 */
@@ -67,4 +69,17 @@ TERRAIN_ROW terrain_row(const TERRAIN_WINDOW *w, int r)
    else
       add_run(&row, w->x0, w->x1 - 2, 0.0f);
    return row;
+}
+
+/* floor(V) held to 0 ... LAST. */
+static int cell_index(double v, int last)
+{
+   double f = floor(v);
+   return f < 0.0 ? 0 : f > (double)last ? last : (int)f;
+}
+
+void terrain_camera_cell(double camera_x, double camera_z, int *row, int *column)
+{
+   *row = cell_index(camera_z, GRID_ROWS - 1);
+   *column = cell_index(camera_x, GRID_COLS - 1);
 }

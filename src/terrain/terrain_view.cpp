@@ -13,6 +13,7 @@
 
 #include "app.h"
 #include "data.h"
+#include "readout.h"
 
 #define DEGREES_TO_RADIANS 0.017453292519943295
 #define FLY_STEP 0.1
@@ -159,6 +160,14 @@ static void draw_terrain_view(void)
    frame_count++;
 }
 
+/* The readout of the cell under the camera, before the frame is shown. */
+static void read_out_camera_cell(void)
+{
+   int row, column;
+   terrain_camera_cell(terrain_x, terrain_z, &row, &column);
+   readout_frame(1, row, column);
+}
+
 void terrain_view_frame(void)
 {
    update_terrain_view();
@@ -166,6 +175,7 @@ void terrain_view_frame(void)
    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
    draw_terrain_view();
    glFlush();
+   read_out_camera_cell();
    allegro_gl_flip();
    allegro_gl_end();
 }

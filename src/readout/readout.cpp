@@ -1,0 +1,163 @@
+/* readout.cpp: the title and F12, once per frame.
+ *
+ * The title goes through a connection to the display of its own: Allegro's
+ * set_window_title names a hidden window of Allegro's, not the one that
+ * AllegroGL shows (which keeps the program's name), and Allegro's own
+ * connection is shared with its input thread.  A second connection may name
+ * the shown window at any time without locking anything of Allegro's.
+ */
+#include "readout.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+
+#include "app.h"
+#include "data.h"
+#include "stats.h"
+
+/* All of these are owned by this file: the table and the connection by
+ * prepare_readout, the rest by readout_frame. */
+static FLOOD_TABLE flood_table;
+static Display *title_display;
+static Window title_window;
+static char title_shown[READOUT_TITLE_SIZE];
+static double title_checked_at = -1e9;
+static char message[READOUT_TITLE_SIZE];
+static double message_until = -1e9;
+static int f12_was_down;
+static int next_picture_number = 1;
+
+static double seconds_now(void)
+{
+   using namespace std::chrono;
+   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+/* Whether W is a shown top-level window of Allegro's class. */
+static int is_shown_allegro_window(Display *display, Window w)
+{
+   XWindowAttributes attributes;
+   XClassHint hint = {NULL, NULL};
+   if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable ||
+       !XGetClassHint(display, w, &hint))
+      return 0;
+   int allegro = hint.res_class && strcmp(hint.res_class, "Allegro") == 0;
+   XFree(hint.res_name);
+   XFree(hint.res_class);
+   return allegro;
+}
+
+/* The window AllegroGL shows, which no interface of Allegro's names.  The
+ * GL drawable is not a window but is made right after it on the same
+ * connection, and a connection's ids grow: the window is the shown
+ * Allegro window with the nearest id below the drawable's (another
+ * program's windows have ids of another range).  None when not found. */
+static Window find_gl_window(Display *display, unsigned long drawable)
+{
+   Window root, parent, *children = NULL, best = None;
+   unsigned int count = 0;
+   if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+      return None;
+   for (unsigned int i = 0; i < count; i++)
+      if (children[i] < drawable && children[i] > best &&
+          is_shown_allegro_window(display, children[i]))
+         best = children[i];
+   XFree(children);
+   return best;
+}
+
+void prepare_readout(void)
+{
+   build_flood_table(topo_grid, 1.0, &flood_table);
+   Display *gl_display = glXGetCurrentDisplay();
+   unsigned long drawable = glXGetCurrentDrawable();
+   if (!gl_display || !drawable || !(title_display = XOpenDisplay(DisplayString(gl_display))))
+      return;
+   title_window = find_gl_window(title_display, drawable);
+   if (title_window == None) {
+      XCloseDisplay(title_display);
+      title_display = NULL;
+   }
+}
+
+/* The frame about to be shown, read from the back buffer and saved; the
+ * outcome goes to the title for MESSAGE_SECONDS. */
+static void save_picture(void)
+{
+   char name[32];
+   int width = SCREEN_W, height = SCREEN_H;
+   unsigned char *rgba = (unsigned char *)malloc((size_t)width * height * 4);
+   int result = -1;
+   picture_name(next_picture_number, name, sizeof name);
+   errno = ENOMEM;
+   if (rgba) {
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      result = save_frame_picture(rgba, width, height, &next_picture_number, name, sizeof name);
+   }
+   if (result == 0)
+      snprintf(message, sizeof message, "korvi: saved %s", name);
+   else
+      snprintf(message, sizeof message, "korvi: could not save %s: %s", name, strerror(errno));
+   free(rgba);
+   message_until = seconds_now() + MESSAGE_SECONDS;
+}
+
+static void set_title(const char *text)
+{
+   if (!title_display)
+      return;
+   XStoreName(title_display, title_window, text);
+   XFlush(title_display);
+}
+
+/* The text the title should show now. */
+static void wanted_title(int has_cell, int row, int column, double now, char *out)
+{
+   if (now < message_until) {
+      snprintf(out, READOUT_TITLE_SIZE, "%s", message);
+      return;
+   }
+   READOUT_FACTS facts = READOUT_FACTS();
+   FLOOD_STATS flooded;
+   facts.has_cell = has_cell;
+   if (has_cell) {
+      int i = row * GRID_COLS + column;
+      facts.row = row;
+      facts.column = column;
+      facts.elevation = topo_grid[i];
+      facts.inertia = inertia_grid[i];
+      facts.albedo = albedo_grid[i];
+   }
+   facts.water_level = water_level;
+   flood_table_stats(&flood_table, water_level, &flooded);
+   facts.flooded_share = flooded.fraction;
+   format_readout_title(&facts, out, READOUT_TITLE_SIZE);
+}
+
+void readout_frame(int has_cell, int row, int column)
+{
+   int f12 = key[KEY_F12] != 0;
+   if (f12 && !f12_was_down)
+      save_picture();
+   f12_was_down = f12;
+
+   double now = seconds_now();
+   if (now - title_checked_at < TITLE_PERIOD)
+      return;
+   title_checked_at = now;
+   char text[READOUT_TITLE_SIZE];
+   wanted_title(has_cell, row, column, now, text);
+   if (strcmp(text, title_shown) != 0) {
+      set_title(text);
+      memcpy(title_shown, text, sizeof title_shown);
+   }
+}

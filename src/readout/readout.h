@@ -1,0 +1,71 @@
+/* readout.h: the viewer tells what it shows.  The window title reads out
+ * the grid cell under the pointer (globe) or under the camera (terrain),
+ * its three values, the water level and the flooded share of the surface;
+ * F12 saves the window as korvi-NNNN.png in the working folder.
+ *
+ * Each view hands its cell to readout_frame once per frame, after drawing
+ * and before the flip, so that F12 reads the very frame about to be shown
+ * from the back buffer.  The text is built from pure functions declared
+ * here; only readout_frame and prepare_readout touch X, GL or files.
+ */
+#ifndef KORVI_READOUT_H
+#define KORVI_READOUT_H
+
+#include <stddef.h>
+
+#define READOUT_TITLE_SIZE 256
+#define TITLE_PERIOD 0.1      /* seconds: the title changes at most 10 times a second */
+#define MESSAGE_SECONDS 2.0   /* how long "saved ..." stays in the title */
+
+/* What the title reads out. */
+typedef struct READOUT_FACTS {
+   int has_cell;     /* 0: the pointer is off the globe */
+   int row, column;  /* the grid cell */
+   float elevation, inertia, albedo;
+   int water_level;
+   double flooded_share; /* 0 ... 1 of the sphere's area */
+} READOUT_FACTS;
+
+/* The centre latitude of grid ROW, "89.5N" ... "89.5S". */
+void format_latitude(int row, char *out, size_t size);
+
+/* The centre longitude of grid COLUMN, which covers west longitudes
+ * COLUMN ... COLUMN + 1, in -180 ... 180: column 0 is "0.5W", 179 "179.5W",
+ * 180 "179.5E", 359 "0.5E". */
+void format_longitude(int column, char *out, size_t size);
+
+/* V with at most three decimals and no trailing zeros ("250.5", "15000",
+ * "0.21"); a value that rounds to zero is "0", never "-0". */
+void format_grid_value(float v, char *out, size_t size);
+
+/* The whole title, ASCII, always beginning with "korvi:", e.g.
+ * "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  water 1200  41.3% flooded",
+ * or without a cell "korvi: water 1200  41.3% flooded". */
+void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size);
+
+/* "korvi-0001.png" for NUMBER 1. */
+void picture_name(int number, char *out, size_t size);
+
+/* Saves a WIDTH x HEIGHT frame of 8-bit RGBA pixels, bottom row first
+ * as glReadPixels gives them, as korvi-NNNN.png in the working folder with
+ * the first free number from *NEXT_NUMBER on: written under a temporary
+ * name and published with link(), so no existing file is ever replaced (a
+ * name taken meanwhile moves on to the next number).  Fills NAME (at least
+ * 32 bytes) with the name saved or tried.  Returns 0 and sets *NEXT_NUMBER
+ * past it; or -1 with errno set and nothing left behind.  Needs Allegro
+ * with a colour layout set (a graphics mode). */
+int save_frame_picture(const unsigned char *rgba, int width, int height, int *next_number,
+                       char *name, size_t name_size);
+
+/* Start-up, once, with the grids loaded and the window open: sorts the
+ * elevation for the flooded share and opens the title's own connection to
+ * the display. */
+void prepare_readout(void);
+
+/* Once per frame of either view, inside its GL bracket, after the drawing
+ * and before the flip: HAS_CELL, ROW and COLUMN name the cell the view
+ * reads out.  Saves a picture on a fresh press of F12, and renews the title
+ * when its text has changed, at most every TITLE_PERIOD. */
+void readout_frame(int has_cell, int row, int column);
+
+#endif
