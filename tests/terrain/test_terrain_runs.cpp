@@ -151,4 +151,25 @@ TEST(TerrainRow, EveryWindowCellOnceOverASweepOfCameras)
          ASSERT_EQ(0, check_window(x, z)) << "camera x " << x << " z " << z;
 }
 
+TEST(TerrainCameraCell, TheCellWhoseFirstCornerIsUnderTheCamera)
+{
+   const struct {
+      const char *name;
+      double x, z;
+      int row, column;
+   } cases[] = {
+      {"start", 0.0, 0.0, 0, 0},
+      {"inside a cell", 10.7, 20.2, 20, 10},
+      {"the wrap's far edges", 359.0, 179.0, 179, 359},
+      {"just below an edge", 358.999, 178.999, 178, 358},
+      {"rounding past the edges stays inside", 359.5, -0.0001, 0, 359},
+   };
+   for (const auto &c : cases) {
+      int row = -1, column = -1;
+      terrain_camera_cell(c.x, c.z, &row, &column);
+      EXPECT_EQ(row, c.row) << c.name;
+      EXPECT_EQ(column, c.column) << c.name;
+   }
+}
+
 } // namespace

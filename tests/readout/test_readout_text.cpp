@@ -1,0 +1,100 @@
+/* Tests of the readout's text: latitudes at the poles and the equator,
+ * longitudes at the seam and the date line, values without trailing zeros,
+ * the whole title with and without a cell, and the picture names. */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "readout.h"
+
+namespace {
+
+std::string latitude(int row)
+{
+   char text[32];
+   format_latitude(row, text, sizeof text);
+   return text;
+}
+
+std::string longitude(int column)
+{
+   char text[32];
+   format_longitude(column, text, sizeof text);
+   return text;
+}
+
+std::string value(float v)
+{
+   char text[64];
+   format_grid_value(v, text, sizeof text);
+   return text;
+}
+
+} // namespace
+
+TEST(ReadoutText, LatitudeOfTheRowCentre)
+{
+   const struct {
+      int row;
+      const char *text;
+   } cases[] = {{0, "89.5N"}, {59, "30.5N"}, {89, "0.5N"}, {90, "0.5S"}, {179, "89.5S"}};
+   for (const auto &c : cases)
+      EXPECT_EQ(latitude(c.row), c.text) << "row " << c.row;
+}
+
+TEST(ReadoutText, LongitudeWestwardColumnsAcrossTheSeam)
+{
+   /* Column c covers west longitudes c ... c + 1. */
+   const struct {
+      int column;
+      const char *text;
+   } cases[] = {{0, "0.5W"},     {1, "1.5W"},     {179, "179.5W"}, {180, "179.5E"},
+                {299, "60.5E"}, {358, "1.5E"},   {359, "0.5E"}};
+   for (const auto &c : cases)
+      EXPECT_EQ(longitude(c.column), c.text) << "column " << c.column;
+}
+
+TEST(ReadoutText, ValuesWithAtMostThreeDecimals)
+{
+   const struct {
+      const char *name;
+      float v;
+      const char *text;
+   } cases[] = {
+      {"whole", 15000.0f, "15000"},
+      {"one decimal", 250.5f, "250.5"},
+      {"float that is not exact", 0.21f, "0.21"},
+      {"three decimals", -8233.125f, "-8233.125"},
+      {"rounded to three", 1.23456f, "1.235"},
+      {"zero", 0.0f, "0"},
+      {"negative zero", -0.0f, "0"},
+      {"rounds to zero from below", -0.0004f, "0"},
+      {"ten", 10.0f, "10"},
+      {"largest stored value", 2147483.647f, "2147483.75"},
+   };
+   for (const auto &c : cases)
+      EXPECT_EQ(value(c.v), c.text) << c.name;
+}
+
+TEST(ReadoutText, WholeTitle)
+{
+   char text[READOUT_TITLE_SIZE];
+   READOUT_FACTS facts = {1, 59, 299, 15000.0f, 250.5f, 0.21f, 1200, 0.41304};
+   format_readout_title(&facts, text, sizeof text);
+   EXPECT_STREQ(text, "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  "
+                      "water 1200  41.3% flooded");
+   facts.has_cell = 0;
+   facts.water_level = -300;
+   facts.flooded_share = 1.0;
+   format_readout_title(&facts, text, sizeof text);
+   EXPECT_STREQ(text, "korvi: water -300  100.0% flooded");
+}
+
+TEST(ReadoutText, PictureNames)
+{
+   char name[32];
+   picture_name(1, name, sizeof name);
+   EXPECT_STREQ(name, "korvi-0001.png");
+   picture_name(12345, name, sizeof name);
+   EXPECT_STREQ(name, "korvi-12345.png");
+}
