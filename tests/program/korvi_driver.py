@@ -232,6 +232,7 @@ class Korvi:
                         KORVI_MESSAGES=folder.messages_file)
         self.proc = None
         self.window = None
+        self.prefix = []  # run korvi through this command (another user)
 
     def use_preload(self, library, settings):
         """Preloads LIBRARY (gl_probe or fail_alloc) into korvi with SETTINGS
@@ -252,7 +253,7 @@ class Korvi:
         """Starts korvi.  Returns once its window is visible and, unless
         FIRST_FRAME is false, something is drawn in it (or once it has
         ended)."""
-        self.proc = subprocess.Popen([KORVI], cwd=self.folder.path, env=self.env,
+        self.proc = subprocess.Popen(self.prefix + [KORVI], cwd=self.folder.path, env=self.env,
                                      stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         deadline = time.time() + 30
@@ -293,6 +294,32 @@ class Korvi:
         manager); by default near its top-left corner."""
         self.xdo("mousemove", "--window", self.window,
                  str(8 if x is None else x), str(8 if y is None else y))
+
+    def title(self):
+        return self.xdo("getwindowname", self.window).strip()
+
+    def wait_for_title(self, test, timeout=10):
+        """Polls the window's title until test(title) holds; returns it, or
+        fails with the last title seen."""
+        deadline = time.time() + timeout
+        while True:
+            title = self.title()
+            if test(title):
+                return title
+            if time.time() > deadline:
+                raise AssertionError("title never came: last %r" % title)
+            time.sleep(0.05)
+
+    def move_mouse(self, dx, dy, step=20):
+        """Moves Allegro's mouse by (dx, dy) pixels in small relative steps
+        (it follows the pointer's motion, clamped at the window's edges)."""
+        while dx or dy:
+            sx = max(-step, min(step, dx))
+            sy = max(-step, min(step, dy))
+            self.xdo("mousemove_relative", "--", str(sx), str(sy))
+            dx, dy = dx - sx, dy - sy
+            time.sleep(0.02)
+        time.sleep(0.1)
 
     def park_mouse(self):
         """Brings Allegro's mouse position to the window's top-left corner.
