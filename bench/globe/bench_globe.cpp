@@ -4,7 +4,10 @@
  *    512 x 256, the texture upload) beside the upload alone, with the two
  *    other parts timed alone to show where the time goes;
  *  - the globe view's frames beside a bare loop that calls the same two
- *    display lists with nothing else.
+ *    display lists with nothing else;
+ *  - the globe view's frames beside the same frames without the readout
+ *    (the pick, the title, the F12 check), the globe turning a little every
+ *    frame so the cell under the pointer and the title keep changing.
  * Run by hand on a display; the colour depth comes from the argument.  On a
  * 24-bit X server AllegroGL draws every depth at 24 bits, so for 16 and 32
  * use a 16-bit server:
@@ -69,6 +72,27 @@ static void globe_frame(void)
    globe_view_frame();
 }
 
+/* A turn every frame: the pointer (at the window's centre) meets a new
+ * cell every few frames. */
+static void turning_globe_frame(void)
+{
+   globe_yaw += 0.37;
+   globe_view_frame();
+}
+
+/* globe_view_frame's steps without the readout's call. */
+static void turning_frame_without_readout(void)
+{
+   globe_yaw += 0.37;
+   update_globe_view();
+   allegro_gl_begin();
+   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+   draw_globe_view();
+   glFlush();
+   allegro_gl_flip();
+   allegro_gl_end();
+}
+
 /* The same clear, transform, lists and flip as a globe frame, nothing else. */
 static void bare_lists_frame(void)
 {
@@ -117,6 +141,13 @@ int main(int argc, char **argv)
    print_loops(frames, 2);
    printf("   globe view / bare lists = %.3f (frames a second; median of the rounds)\n",
           median_ratio(&frames[0], &frames[1]));
+
+   BENCH_LOOP readout[2] = {{"frames with the readout", turning_globe_frame, {}},
+                            {"frames without it", turning_frame_without_readout, {}}};
+   run_rounds(readout, 2, seconds);
+   print_loops(readout, 2);
+   printf("   with / without the readout = %.3f (frames a second; median of the rounds)\n",
+          median_ratio(&readout[0], &readout[1]));
 
    destroy_bitmap(cells);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
