@@ -34,11 +34,24 @@ static char message[READOUT_TITLE_SIZE];
 static double message_until = -1e9;
 static int f12_was_down;
 static int next_picture_number = 1;
+/* The X error handler before prepare_readout's: gets every error but the
+ * title connection's. */
+static XErrorHandler other_error_handler;
 
 static double seconds_now(void)
 {
    using namespace std::chrono;
    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+/* A window closing under the search, or the title's window gone at exit:
+ * a title is not worth ending the program for (Xlib's default handler
+ * would). */
+static int title_error_handler(Display *display, XErrorEvent *error)
+{
+   if (display == title_display || !other_error_handler)
+      return 0;
+   return other_error_handler(display, error);
 }
 
 /* Whether W is a shown top-level window of Allegro's class. */
@@ -81,6 +94,7 @@ void prepare_readout(void)
    unsigned long drawable = glXGetCurrentDrawable();
    if (!gl_display || !drawable || !(title_display = XOpenDisplay(DisplayString(gl_display))))
       return;
+   other_error_handler = XSetErrorHandler(title_error_handler);
    title_window = find_gl_window(title_display, drawable);
    if (title_window == None) {
       XCloseDisplay(title_display);

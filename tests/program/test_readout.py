@@ -49,10 +49,44 @@ def cell_of(match):
     return int(row), int(column)
 
 
-def shown_grey(picture, x, y):
-    """The grey just left of the pointer's tip, which its triangle leaves
-    uncovered."""
+def is_pointer(p):
+    """The pointer: cyan at half strength over whatever lies beneath."""
+    return p[1] - p[0] > 90 and p[2] - p[0] > 90 and abs(p[1] - p[2]) < 20
+
+
+def shown_grey(picture, near_x, near_y):
+    """The grey just left of the pointer's tip (found near where it was
+    sent), which its triangle leaves uncovered."""
+    tip = [(x, y) for y in range(max(0, near_y - 40), min(picture.height, near_y + 40))
+           for x in range(max(0, near_x - 40), min(picture.width, near_x + 40))
+           if is_pointer(picture.pixel(x, y))]
+    assert tip, "no pointer near %d, %d" % (near_x, near_y)
+    x, y = min(x for x, _ in tip), min(y for _, y in tip)
     return sum(picture.pixel(x - 2, y)) / 3
+
+
+def steady_title(run, seconds=0.3):
+    """The title once it has stayed the same for SECONDS."""
+    title, since = run.title(), time.time()
+    deadline = since + 15
+    while time.time() - since < seconds and time.time() < deadline:
+        time.sleep(0.05)
+        now = run.title()
+        if now != title:
+            title, since = now, time.time()
+    return title
+
+
+def look_under_pointer(run, layer, x, y):
+    """The title and the grey left of the pointer's tip with LAYER shown,
+    from a screenshot during which the title stayed as it was."""
+    run.hold(layer)
+    for _ in range(5):
+        title = steady_title(run)
+        picture = run.screenshot_without_grid()
+        if run.title() == title:
+            break
+    return title, shown_grey(picture, x, y)
 
 
 def open_cap(picture):
@@ -75,10 +109,12 @@ class Readout(KorviTestCase):
         self.assertIsNotNone(run.window, "no window appeared")
         return run
 
-    def cell_title(self, run):
-        """Waits for a title with a cell; checks that its values are the
-        named cell's own; returns (match, row, column)."""
-        match = TITLE.match(run.wait_for_title(TITLE.match))
+    def cell_title(self, run, title=None):
+        """TITLE, or else the next title with a cell: checks that its values
+        are the named cell's own; returns (match, row, column)."""
+        title = title if title is not None else run.wait_for_title(TITLE.match)
+        match = TITLE.match(title)
+        self.assertTrue(match, title)
         row, column = cell_of(match)
         self.assertEqual((float(match.group(5)), float(match.group(6)), float(match.group(7))),
                          (100 * column, row, albedo_of(row, column)), match.group(0))
@@ -90,14 +126,10 @@ class Readout(KorviTestCase):
         for x, y in ((260, 170), (400, 100)):
             run.park_mouse()
             run.move_mouse(x, y)
-            # The title follows within a tenth of a second; give it longer.
-            time.sleep(0.4)
-            _, row, column = self.cell_title(run)
-            self.assertTrue(0 <= row < 180 and 0 <= column < 360)
-            run.hold("1")
-            column_grey = shown_grey(run.screenshot_without_grid(), x, y)
-            run.hold("2")
-            row_grey = shown_grey(run.screenshot_without_grid(), x, y)
+            title, column_grey = look_under_pointer(run, "1", x, y)
+            again, row_grey = look_under_pointer(run, "2", x, y)
+            self.assertEqual(title, again)
+            _, row, column = self.cell_title(run, title)
             # A grey level is 1.5 columns or 0.8 of a row.
             self.assertLess(abs(column_grey - grey(100 * column, ELEVATION_LO, ELEVATION_HI)), 4,
                             "column %d" % column)
@@ -129,27 +161,23 @@ class Readout(KorviTestCase):
         hy = round(sum(y for _, y in hole) / len(hole))
         run.park_mouse()
         run.move_mouse(hx, hy)
-        time.sleep(0.4)
-        self.assertRegex(run.title(), NO_CELL)
+        self.assertRegex(steady_title(run), NO_CELL)
         run.move_mouse(0, round(radius * 0.9) if hy < cy else -round(radius * 0.9))
         self.cell_title(run)  # back on the band
 
         # The terrain view reads out the cell under the camera, which starts
         # at row 0, column 0; flying forward wraps it to the southern edge.
         run.hold("Home")
-        _, row, column = self.cell_title(run)
-        self.assertEqual((row, column), (0, 0))
+        self.cell_title(run, run.wait_for_title(lambda t: t.startswith("korvi: 89.5N 0.5W ")))
         run.xdo("mousedown", "3")
         run.hold("Up", 0.5)
         run.xdo("mouseup", "3")
-        time.sleep(0.3)
-        _, row, column = self.cell_title(run)
+        south = lambda t: TITLE.match(t) and cell_of(TITLE.match(t))[0] >= 170
+        _, row, column = self.cell_title(run, run.wait_for_title(south))
         self.assertEqual(column, 0)
-        self.assertGreaterEqual(row, 170)
 
         run.hold("Down", 0.3)  # without the right button the camera stays
-        time.sleep(0.3)
-        self.assertEqual(cell_of(TITLE.match(run.title())), (row, column))
+        self.assertEqual(cell_of(TITLE.match(steady_title(run))), (row, column))
         self.assertEqual(0, run.quit())
 
     def test_the_title_changes_only_when_its_text_does_at_most_ten_times_a_second(self):
