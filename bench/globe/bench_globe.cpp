@@ -80,6 +80,13 @@ static void turning_globe_frame(void)
    globe_view_frame();
 }
 
+/* The readout's call alone, as a frame makes it. */
+static void turning_readout_alone(void)
+{
+   globe_yaw += 0.37;
+   read_out_globe_pointer();
+}
+
 /* globe_view_frame's steps without the readout's call. */
 static void turning_frame_without_readout(void)
 {
@@ -142,12 +149,15 @@ int main(int argc, char **argv)
    printf("   globe view / bare lists = %.3f (frames a second; median of the rounds)\n",
           median_ratio(&frames[0], &frames[1]));
 
-   BENCH_LOOP readout[2] = {{"frames with the readout", turning_globe_frame, {}},
-                            {"frames without it", turning_frame_without_readout, {}}};
-   run_rounds(readout, 2, seconds);
-   print_loops(readout, 2);
+   BENCH_LOOP readout[3] = {{"frames with the readout", turning_globe_frame, {}},
+                            {"frames without it", turning_frame_without_readout, {}},
+                            {"the readout's call alone", turning_readout_alone, {}}};
+   run_rounds(readout, 3, seconds);
+   print_loops(readout, 3);
    printf("   with / without the readout = %.3f (frames a second; median of the rounds)\n",
           median_ratio(&readout[0], &readout[1]));
+   printf("   the readout's call / a frame without it = %.5f (time; median of the rounds)\n",
+          median_ratio(&readout[1], &readout[2]));
 
    destroy_bitmap(cells);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
