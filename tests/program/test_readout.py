@@ -123,7 +123,11 @@ class Readout(KorviTestCase):
     def test_the_title_names_the_cell_the_screen_shows(self):
         run = self.start()
         run.face_globe()
-        for x, y in ((260, 170), (400, 100)):
+        cx, cy, radius = lit_disc(run.screenshot_without_grid())
+        # Up and left of the middle, and far up on the right, where the
+        # band's stretch over 80 N ... 80 S shows most.
+        for fx, fy in ((-0.3, -0.35), (0.4, -0.6)):
+            x, y = round(cx + fx * radius), round(cy + fy * radius)
             run.park_mouse()
             run.move_mouse(x, y)
             title, column_grey = look_under_pointer(run, "1", x, y)
@@ -198,8 +202,9 @@ class Readout(KorviTestCase):
             spy.terminate()
             return len(spy.communicate()[0].splitlines()) - 1
 
-        # A new cell every few pixels, many times a second.
-        sweep = iter([3, -3] * 1000)
+        # Back and forth over 120 pixels: a new cell every few pixels, many
+        # times a second.
+        sweep = iter(([12] * 10 + [-12] * 10) * 100)
         moved = changes(2.0, lambda: run.xdo("mousemove_relative", "--", str(next(sweep)), "0"))
         self.assertGreater(moved, 2)
         self.assertLessEqual(moved, 2.6 * 10 + 1)
