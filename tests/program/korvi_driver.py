@@ -349,12 +349,12 @@ class Korvi:
         self.hold("Next", 0.9)
 
     def hold(self, keys, seconds=0.3):
+        """Holds KEYS for SECONDS.  One xdotool process presses, waits and
+        releases: on a loaded machine starting a process can take longer
+        than a short hold, which would stretch it many ticks."""
         keys = [keys] if isinstance(keys, str) else list(keys)
-        for k in keys:
-            self.xdo("keydown", k)
-        time.sleep(seconds)
-        for k in reversed(keys):
-            self.xdo("keyup", k)
+        self.xdo(*(["keydown"] + keys + ["sleep", "%.3f" % seconds, "keyup"]
+                   + list(reversed(keys))))
         time.sleep(0.1)
 
     def hold_until(self, key, seen, timeout=30):
