@@ -66,6 +66,13 @@ void safe_file_discard(SAFE_FILE *file);
  * or -1 with errno set and PATH as it was. */
 int safe_write_file(const char *path, const void *data, size_t size);
 
+/* Whether a replacement of PATH (links followed) honours the permission the
+ * file itself gives: 1 when the file is missing, or when its mode lets this
+ * process write it and grants writing to someone; 0 otherwise, or when it
+ * cannot be told.  A replacement needs only the folder's permission, and root
+ * may write anything, so a read-only file would otherwise be replaced. */
+int file_write_allowed(const char *path);
+
 /* Removes the temporaries of all writes in progress, if any.  Only
  * async-signal-safe calls: for a signal handler that ends the process. */
 void safe_file_remove_pending(void);

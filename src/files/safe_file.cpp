@@ -226,6 +226,20 @@ int safe_write_file(const char *path, const void *data, size_t size)
    return safe_file_commit(&file, SAFE_FILE_REPLACE);
 }
 
+int file_write_allowed(const char *path)
+{
+   char target[PATH_MAX];
+   struct stat st;
+   if (resolve_link_target(path, target) < 0)
+      return 0;
+   if (stat(target, &st) != 0)
+      return errno == ENOENT;
+   /* The mode alone speaks for root, whom faccessat always lets write. */
+   if ((st.st_mode & 0222) == 0)
+      return 0;
+   return faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) == 0;
+}
+
 void safe_file_remove_pending(void)
 {
    for (int k = 0; k < SAFE_FILE_MAX_PENDING; k++) {

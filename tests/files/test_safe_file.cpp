@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -215,6 +216,47 @@ TEST_F(SafeFile, EveryPendingTemporaryIsRemovedAndOnlyItsOwnReleased)
    for (int k = 0; k < SAFE_FILE_MAX_PENDING; k++)
       safe_file_discard(&many[k]);
    EXPECT_EQ(names(), (std::set<std::string>{"topo.dat", "again.dat"}));
+}
+
+/* Whether the file's own permission lets it be replaced, by its mode for
+ * root (who may write anything) and by the usual rules for anyone else. */
+TEST_F(SafeFile, WriteAllowedFollowsTheFilesMode)
+{
+   put("rw", "x", 0644);
+   put("ro", "x", 0444);
+   put("owner_only", "x", 0200);
+   put("all", "x", 0666);
+   ASSERT_EQ(symlink("ro", path("link_to_ro").c_str()), 0);
+   ASSERT_EQ(symlink("absent", path("dangling").c_str()), 0);
+   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+   struct {
+      const char *name;
+      int as_owner, as_stranger; /* a process of the file's owner, of another user */
+   } cases[] = {
+      {"rw", 1, 0},
+      {"ro", 0, 0},
+      {"owner_only", 1, 0},
+      {"all", 1, 1},
+      {"link_to_ro", 0, 0},
+      {"dangling", 1, 1}, /* the file the write would create */
+      {"missing", 1, 1},
+   };
+   for (auto &c : cases)
+      EXPECT_EQ(c.as_owner, file_write_allowed(path(c.name).c_str())) << c.name;
+   if (geteuid() != 0)
+      return; /* no other user to become */
+   pid_t child = fork();
+   ASSERT_GE(child, 0);
+   if (child == 0) {
+      int wrong = setgid(65534) != 0 || setuid(65534) != 0;
+      for (auto &c : cases)
+         wrong |= file_write_allowed(path(c.name).c_str()) != c.as_stranger;
+      _exit(wrong);
+   }
+   int status = 0;
+   ASSERT_EQ(waitpid(child, &status, 0), child);
+   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "another user's answers differ";
 }
 
 } // namespace
