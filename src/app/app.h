@@ -55,7 +55,8 @@ void timer_tick(void);
 
 /* The catch-up rule: while the signed 32-bit difference tick_count - *logic
  * is positive (tick_count read afresh each time), adds 1 to *logic and runs
- * TICK_WORK once.  Returns how many ticks of work ran. */
+ * TICK_WORK once; a stop signal ends it between two ticks.  Returns how many
+ * ticks of work ran. */
 int run_pending_ticks(int *logic, void (*tick_work)(void));
 
 /* One tick of the water-level keys: P raises by 100 while the level is below

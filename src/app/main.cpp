@@ -1,8 +1,14 @@
 /* main.cpp: the program's entry.  It takes no arguments: korvi.ini and the
- * three grid files in the current directory are its whole input. */
+ * three grid files in the current directory are its whole input.
+ *
+ * Every way out of a run that reached the settings saves them, closing the
+ * window first where one is open; a stop signal leaves out the report and
+ * sets the status to 128 + its number. */
 #include <allegro.h>
 #include <malloc.h>
 
+#include "settings.h"
+#include "shutdown.h"
 #include "startup.h"
 
 int main(void)
@@ -13,10 +19,16 @@ int main(void)
     * slower.  Keeping large blocks on the heap removes that cost. */
    mallopt(M_MMAP_THRESHOLD, 32 << 20);
    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-   if (init_viewer() < 0)
-      return EXIT_STARTUP_FAILED;
-   run_main_loop();
-   show_exit_report();
-   return EXIT_NORMAL;
+   if (init_viewer() < 0) {
+      save_settings();
+      return exit_status(EXIT_STARTUP_FAILED);
+   }
+   if (!stop_signal)
+      run_main_loop();
+   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+   save_settings();
+   if (!stop_signal)
+      show_exit_report();
+   return exit_status(EXIT_NORMAL);
 }
 END_OF_MAIN()

@@ -2,9 +2,9 @@
  * built terrain mesh.
  *
  * The order matters beyond taste: the tick is installed before the grids are
- * loaded, so the first frame catches up on the loading time, and the settings
- * are written back before the graphics mode is tried, so korvi.ini ends up
- * complete whatever happens next.
+ * loaded, so the first frame catches up on the loading time, and the
+ * settings are read before anything can fail, so every way out but a lost
+ * display can write korvi.ini back complete.
  */
 #include "startup.h"
 
@@ -15,6 +15,8 @@
 #include "data.h"
 #include "globe.h"
 #include "readout.h"
+#include "settings.h"
+#include "shutdown.h"
 #include "terrain.h"
 
 /* The largest window or screen side any OpenGL driver here draws into. */
@@ -27,21 +29,17 @@ static int screen_width;
 static int screen_height;
 static int use_hardware;
 
-/* Reads the five keys (before the first section) and writes each back with
- * the value read, so the file holds all five after the run. */
+/* Reads the five keys (before the first section), which save_settings
+ * writes back at the end of the run, so the file then holds all five. */
 static void read_settings(void)
 {
-   set_config_file("korvi.ini");
-   color_depth = get_config_int(NULL, "Color_depth", 16);
-   fullscreen = get_config_int(NULL, "Fullscreen", 0);
-   screen_width = get_config_int(NULL, "Width", 640);
-   screen_height = get_config_int(NULL, "Height", 480);
-   use_hardware = get_config_int(NULL, "Use_hardware", 1);
-   set_config_int(NULL, "Color_depth", color_depth);
-   set_config_int(NULL, "Fullscreen", fullscreen);
-   set_config_int(NULL, "Width", screen_width);
-   set_config_int(NULL, "Height", screen_height);
-   set_config_int(NULL, "Use_hardware", use_hardware);
+   int values[SETTING_COUNT];
+   load_settings(SETTINGS_FILE, values);
+   color_depth = values[SETTING_COLOR_DEPTH];
+   fullscreen = values[SETTING_FULLSCREEN];
+   screen_width = values[SETTING_WIDTH];
+   screen_height = values[SETTING_HEIGHT];
+   use_hardware = values[SETTING_USE_HARDWARE];
 }
 
 /* Settings that no graphics driver here can honour safely: a colour depth
@@ -112,11 +110,29 @@ static void set_initial_gl_state(void)
    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
 }
 
+/* load_grids, except that a stop signal ends start-up instead: it may come
+ * while the loader waits for a slow file (a pipe), and the open it cuts
+ * short is no missing file.  Returns 0 when loaded, -1 when stopped. */
+static int load_grids_unless_stopped(void)
+{
+   int loaded = stop_signal ? -1 : try_load_grids();
+   if (stop_signal)
+      return -1;
+   if (loaded < 0) {
+      save_settings();
+      exit(EXIT_DATA_FILE);
+   }
+   return 0;
+}
+
 int init_viewer(void)
 {
    /* Without a system driver (no X display to talk to) set_gfx_mode would
     * dereference a null driver, so this one failure stops start-up. */
-   if (allegro_init() != 0) {
+   int started = allegro_init();
+   catch_stop_signals();
+   catch_display_loss();
+   if (started != 0) {
       allegro_message("Error setting graphics mode:\n%s\n",
                       allegro_error[0] ? allegro_error : "Cannot connect to the display");
       return -1;
@@ -149,7 +165,8 @@ int init_viewer(void)
    }
    allegro_gl_end();
 
-   load_grids();
+   if (load_grids_unless_stopped() < 0)
+      return 0;
    make_map_texture();
    init_terrain_mesh();
    prepare_readout();
@@ -158,7 +175,7 @@ int init_viewer(void)
 
 void run_main_loop(void)
 {
-   while (!key[KEY_ESC]) {
+   while (!key[KEY_ESC] && !stop_signal) {
       if (view_mode == VIEW_GLOBE)
          globe_view_frame();
       else if (view_mode == VIEW_TERRAIN)
@@ -171,7 +188,6 @@ void show_exit_report(void)
 {
    char report[128];
 
-   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
    format_exit_report(report, (int)sizeof report, frame_count, tick_count.load());
    allegro_message("%s", report);
 }

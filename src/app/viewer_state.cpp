@@ -11,6 +11,7 @@
 #include <stdio.h>
 
 #include "data.h"
+#include "shutdown.h"
 
 int view_mode = VIEW_GLOBE;
 int water_level = 0;
@@ -37,7 +38,9 @@ static int ticks_behind(int logic)
 int run_pending_ticks(int *logic, void (*tick_work)(void))
 {
    int ran = 0;
-   while (ticks_behind(*logic) > 0) {
+   /* A stop signal ends a backlog between two ticks: working it off can take
+    * minutes when each tick repaints the map. */
+   while (!stop_signal && ticks_behind(*logic) > 0) {
       *logic = (int)((unsigned)*logic + 1u);
       tick_work();
       ran++;

@@ -48,8 +48,12 @@ void read_grid_stream(FILE *stream, float *grid, float *min, float *max);
 int load_grid_file(const char *name, float *grid, float *min, float *max);
 
 /* Loads albedo.dat, inertia.dat and topo.dat from the current directory, in
- * that order.  A file that cannot be opened ends the process with
- * EXIT_DATA_FILE and no message; the files after it are not opened. */
+ * that order.  Returns 0; or -1 with errno set when a file cannot be opened
+ * (EINTR: a signal cut a wait for it short), the files after it not opened. */
+int try_load_grids(void);
+
+/* try_load_grids, but a file that cannot be opened ends the process with
+ * EXIT_DATA_FILE and no message. */
 void load_grids(void);
 
 /* Writes one value as four little-endian bytes. */

@@ -48,13 +48,18 @@ int load_grid_file(const char *name, float *grid, float *min, float *max)
    return 0;
 }
 
+int try_load_grids(void)
+{
+   if (load_grid_file("albedo.dat", albedo_grid, &albedo_min, &albedo_max) < 0 ||
+       load_grid_file("inertia.dat", inertia_grid, &inertia_min, &inertia_max) < 0 ||
+       load_grid_file("topo.dat", topo_grid, &topo_min, &topo_max) < 0)
+      return -1;
+   return 0;
+}
+
 void load_grids(void)
 {
-   if (load_grid_file("albedo.dat", albedo_grid, &albedo_min, &albedo_max) < 0)
-      exit(EXIT_DATA_FILE);
-   if (load_grid_file("inertia.dat", inertia_grid, &inertia_min, &inertia_max) < 0)
-      exit(EXIT_DATA_FILE);
-   if (load_grid_file("topo.dat", topo_grid, &topo_min, &topo_max) < 0)
+   if (try_load_grids() < 0)
       exit(EXIT_DATA_FILE);
 }
 
