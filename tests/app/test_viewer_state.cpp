@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "data.h"
+#include "shutdown.h"
 
 namespace {
 
@@ -92,6 +93,36 @@ TEST(RunPendingTicks, OneUnitOfWorkPerPendingTick)
       else
          EXPECT_EQ(c.logic, logic) << c.name;
    }
+}
+
+/* Work during which a stop signal arrives. */
+void work_then_stop(void)
+{
+   work_done++;
+   if (work_done == 2)
+      stop_signal = SIGTERM;
+}
+
+TEST(RunPendingTicks, AStopSignalEndsTheBacklogBetweenTicks)
+{
+   struct {
+      const char *name;
+      int stop_before;
+      void (*work)(void);
+      int expected_runs;
+   } cases[] = {
+      {"stopped before the frame", SIGINT, count_work, 0},
+      {"stopped during the second tick", 0, work_then_stop, 2},
+   };
+   for (auto &c : cases) {
+      tick_count = 3000;
+      int logic = 0;
+      work_done = 0;
+      stop_signal = c.stop_before;
+      EXPECT_EQ(c.expected_runs, run_pending_ticks(&logic, c.work)) << c.name;
+      EXPECT_EQ(c.expected_runs, logic) << c.name << ": the rest stays pending";
+   }
+   stop_signal = 0;
 }
 
 TEST(RunPendingTicks, TheHiddenViewsCounterStandsStill)

@@ -2,6 +2,7 @@
  * missing bytes, and which files load_grids opens before it gives up. */
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -229,6 +230,17 @@ TEST_F(GridFileTest, LoadGridsReadsAllThreeIntoTheirGrids)
    EXPECT_EQ(20000.0f, topo_max);
    for (int i = 0; i < GRID_CELLS; i++)
       ASSERT_EQ(grid_value_from_stored(-1), topo_grid[i]) << "cell " << i;
+}
+
+/* The viewer tells a missing file from a wait that a signal cut short by
+ * errno, so the failure comes back instead of ending the process. */
+TEST_F(GridFileTest, TryLoadGridsReportsAMissingFileWithItsError)
+{
+   write_bytes("albedo.dat", grid_bytes(0, 1, 0));
+   unlink("inertia.dat");
+   errno = 0;
+   EXPECT_EQ(-1, try_load_grids());
+   EXPECT_EQ(ENOENT, errno);
 }
 
 TEST_F(GridFileTest, AMissingFileExitsWithNineAndOpensNothingAfterIt)
