@@ -16,12 +16,16 @@
  *    line "overflow".
  *  - KORVI_MISSING_LIST: glIsList answers false for the display-list name
  *    it holds, as if that list had not been made.
+ *  - KORVI_UPLOAD_LOG names a file that gets a line as each upload starts,
+ *    so a test can tell when repaints are under way.
  * The probe allocates nothing: its records are static. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #define RECORDS 8192
 
@@ -83,11 +87,24 @@ void glXSwapBuffers(void *display, unsigned long drawable)
       real_swap(display, drawable);
 }
 
+/* Appends a line to KORVI_UPLOAD_LOG, if set, by system calls alone. */
+static void note_upload(void)
+{
+   static const char line[] = "upload\n";
+   const char *name = getenv("KORVI_UPLOAD_LOG");
+   int fd = name ? open(name, O_WRONLY | O_APPEND | O_CREAT, 0644) : -1;
+   if (fd >= 0) {
+      (void)!write(fd, line, sizeof line - 1);
+      close(fd);
+   }
+}
+
 void glTexSubImage2D(unsigned target, int level, int x, int y, int width, int height,
                      unsigned format, unsigned type, const void *pixels)
 {
    static SUB_IMAGE_FUNCTION real_sub_image;
    const char *delay = getenv("KORVI_SLOW_UPLOAD_MS");
+   note_upload();
    if (delay) {
       long ms = atol(delay);
       struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};

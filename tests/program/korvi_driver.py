@@ -232,7 +232,10 @@ class Korvi:
                         KORVI_MESSAGES=folder.messages_file)
         self.proc = None
         self.window = None
+        self.cwd = folder.path  # where korvi runs: korvi.ini and the grids
         self.prefix = []  # run korvi through this command (another user)
+        self.split_errors = False  # standard error apart, in self.errors
+        self.errors = ""
 
     def use_preload(self, library, settings):
         """Preloads LIBRARY (gl_probe or fail_alloc) into korvi with SETTINGS
@@ -253,9 +256,10 @@ class Korvi:
         """Starts korvi.  Returns once its window is visible and, unless
         FIRST_FRAME is false, something is drawn in it (or once it has
         ended)."""
-        self.proc = subprocess.Popen(self.prefix + [KORVI], cwd=self.folder.path, env=self.env,
-                                     stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(self.prefix + [KORVI], cwd=self.cwd,
+                                     env=self.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE if self.split_errors
+                                     else subprocess.STDOUT)
         deadline = time.time() + 30
         while time.time() < deadline and self.proc.poll() is None:
             found = self.xdo("search", "--onlyvisible", "--class", "Allegro",
@@ -409,10 +413,13 @@ class Korvi:
                 self.proc.wait()
         self.output = self.proc.stdout.read().decode(errors="replace")
         self.proc.stdout.close()
+        if self.proc.stderr:
+            self.errors = self.proc.stderr.read().decode(errors="replace")
+            self.proc.stderr.close()
         if self.proc.returncode < 0:
             # Ended by a signal: a crash, or a sanitizer's report (which
             # aborts).  What korvi printed says which.
-            sys.stderr.write(self.output)
+            sys.stderr.write(self.output + self.errors)
         return self.proc.returncode
 
     def quit(self, timeout=30):

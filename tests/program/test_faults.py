@@ -1,0 +1,276 @@
+"""The real program under faults: stop signals in every state it can be in,
+its X display going away, a full disk, and a korvi.ini it may not write.
+Whatever happens, korvi.ini is either left exactly as it was or holds all
+five keys with every other byte kept."""
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from korvi_driver import GL_PROBE, Folder, Korvi, KorviTestCase, XServer, grid_from
+
+# The settings file a user wrote by hand, in Latin-1, with keys missing.
+LATIN1 = b"# R\xe9glages de l'\xe9cran \xa9 2003\n"
+PARTIAL = LATIN1 + b"Color_depth = 16\nWidth = 640\n\n[korvi-test]\nnote = \xe9t\xe9\n"
+# The same after a run that wrote it: the missing keys on top, in their order.
+PARTIAL_SAVED = b"Fullscreen = 0\nHeight = 480\nUse_hardware = 1\n" + PARTIAL
+COMPLETE = LATIN1 + (b"Color_depth = 16\nFullscreen = 0\nWidth = 640\nHeight = 480\n"
+                     b"Use_hardware = 1\n\n[korvi-test]\nnote = \xe9t\xe9\n")
+DISPLAY_LOST = "korvi: lost the connection to the X display\n"
+# How long a stop may take here before the test calls it a hang: the viewer
+# itself takes well under 100 ms (see bench/program/stop_latency.py), but
+# this machine is shared and the sanitizer build checks for leaks at exit.
+STOP_LIMIT = 3.0
+LOST_DISPLAY_LIMIT = 1.0
+
+
+def read_bytes(folder, name="korvi.ini"):
+    with open(os.path.join(folder.path, name), "rb") as f:
+        return f.read()
+
+
+def temporaries(path):
+    """Temporary files of the safe write left in the folder PATH."""
+    return [n for n in os.listdir(path) if n.startswith(".korvi.ini.")]
+
+
+def wait_until(condition, what, timeout=30):
+    deadline = time.time() + timeout
+    while not condition():
+        if time.time() > deadline:
+            raise AssertionError("timed out waiting until " + what)
+        time.sleep(0.02)
+
+
+def waiting_on_a_pipe(pid):
+    """Whether the process waits in the open of a named pipe that nobody
+    writes."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return f.read().strip() == "wait_for_partner"
+    except OSError:
+        return False
+
+
+class StopSignals(KorviTestCase):
+    """SIGTERM, SIGINT and SIGHUP end the run as Escape does, without the
+    report: status 128 + n, korvi.ini saved, whatever the viewer was doing."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder.write_grids(grid_from(lambda r, c: (r - 90) * 100.0))
+        self.folder.write("korvi.ini", PARTIAL)
+
+    def stop(self, run, number):
+        started = time.time()
+        os.kill(run.proc.pid, number)
+        status = run.wait(timeout=60)
+        elapsed = time.time() - started
+        self.assertEqual(128 + number, status, run.output + run.errors)
+        self.assertLess(elapsed, STOP_LIMIT)
+        self.assertEqual([], self.folder.messages(), "no report")
+        self.assertEqual(PARTIAL_SAVED, read_bytes(self.folder))
+        self.assertEqual([], temporaries(self.folder.path))
+        self.folder.write("korvi.ini", PARTIAL)
+
+    def test_idle(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name):
+                run = self.korvi()
+                self.assertIsNotNone(run.window)
+                time.sleep(0.3)
+                self.stop(run, number)
+
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
+    def test_while_the_globe_works_off_a_backlog_of_repaints(self):
+        """The globe's counter stands still in the terrain view; back in the
+        globe with P held, every tick of the backlog repaints the map, here
+        200 ms each: minutes of work, which the signal cuts short between
+        two ticks (and in the middle of an upload)."""
+        log = os.path.join(self.folder.path, "uploads")
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                run = self.korvi(probe={"KORVI_SLOW_UPLOAD_MS": "200",
+                                        "KORVI_UPLOAD_LOG": log})
+                self.assertIsNotNone(run.window)
+                run.hold("Home")
+                time.sleep(2.0)
+                run.xdo("keydown", "p")
+                try:
+                    with open(log, "w"):
+                        pass
+                    run.hold("End")
+                    wait_until(lambda: os.path.getsize(log) >= 2 * len("upload\n"),
+                               "the backlog's repaints are under way")
+                    self.stop(run, number)
+                finally:
+                    run.xdo("keyup", "p")
+
+    def test_while_the_loader_waits_for_a_grid_file(self):
+        """A signal cuts the loader's wait short; it is no missing file, so
+        the status is the signal's, not 9."""
+        self.folder.gate("topo.dat")
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                run = self.korvi(first_frame=False)
+                self.assertIsNotNone(run.window)
+                wait_until(lambda: waiting_on_a_pipe(run.proc.pid),
+                           "the loader waits on the pipe")
+                self.stop(run, number)
+
+
+class LostDisplay(unittest.TestCase):
+    """The X server goes away under the viewer, in either view: it ends at
+    once with status 1 and one line on standard error, and leaves korvi.ini
+    as it was (there is nothing left to close and nobody to tell)."""
+
+    def test_the_x_server_killed_in_each_view(self):
+        for view in ("globe", "terrain"):
+            with self.subTest(view):
+                xserver = XServer()
+                folder = Folder()
+                run = None
+                try:
+                    folder.write_grids(grid_from(lambda r, c: float(c)))
+                    folder.write("korvi.ini", PARTIAL)
+                    run = Korvi(xserver, folder)
+                    run.split_errors = True
+                    run.start()
+                    self.assertIsNotNone(run.window)
+                    if view == "terrain":
+                        run.hold("Home")
+                    time.sleep(0.3)
+                    started = time.time()
+                    xserver.proc.kill()
+                    xserver.proc.wait()
+                    status = run.wait(timeout=60)
+                    elapsed = time.time() - started
+                    self.assertEqual(1, status, run.output + run.errors)
+                    self.assertLess(elapsed, LOST_DISPLAY_LIMIT)
+                    self.assertEqual(DISPLAY_LOST, run.errors)
+                    self.assertEqual(PARTIAL, read_bytes(folder))
+                    self.assertEqual([], temporaries(folder.path))
+                finally:
+                    if run and run.proc and run.proc.poll() is None:
+                        run.proc.kill()
+                        run.wait()
+                    xserver.close()
+                    folder.remove()
+
+
+class SettingsFile(KorviTestCase):
+    """korvi.ini is written only when a key is missing, never cut short,
+    never mangled, and never against its owner's will."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder.write_grids(grid_from(lambda r, c: float(r)))
+
+    def quit_after_a_frame(self, run):
+        self.assertIsNotNone(run.window, "no window")
+        time.sleep(0.3)
+        self.assertEqual(0, run.quit(), run.output + run.errors)
+        run.report()
+
+    def test_latin1_bytes_are_kept(self):
+        for name, old, expected in (("complete: not written", COMPLETE, COMPLETE),
+                                    ("keys missing: added", PARTIAL, PARTIAL_SAVED)):
+            with self.subTest(name):
+                self.folder.write("korvi.ini", old)
+                inode = os.stat(os.path.join(self.folder.path, "korvi.ini")).st_ino
+                self.quit_after_a_frame(self.korvi())
+                self.assertEqual(expected, read_bytes(self.folder))
+                replaced = os.stat(os.path.join(self.folder.path, "korvi.ini")).st_ino != inode
+                self.assertEqual(old != expected, replaced)
+                os.unlink(self.folder.messages_file)
+
+    def test_a_full_disk_leaves_the_old_file_whole(self):
+        """korvi runs in a small tmpfs that is full: the new korvi.ini cannot
+        be written, and the old one stays whole, every key in it."""
+        disk = os.path.join(self.folder.path, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("mounting a tmpfs is not allowed here: " + mounted.stdout.strip())
+        try:
+            for name in ("albedo.dat", "inertia.dat", "topo.dat"):
+                os.symlink(os.path.join(self.folder.path, name), os.path.join(disk, name))
+            # A 4 KB file whose last key matters, and one key missing.
+            old = (b"# screen\n" * 450 + b"Fullscreen = 0\nWidth = 640\nHeight = 480\n"
+                   b"Color_depth = 32\n")
+            with open(os.path.join(disk, "korvi.ini"), "wb") as f:
+                f.write(old)
+            filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+            try:
+                while os.write(filler, b"\0" * 4096) > 0:
+                    pass
+            except OSError:
+                pass  # the disk is full
+            finally:
+                os.close(filler)
+            run = Korvi(self.x, self.folder)
+            run.split_errors = True
+            run.cwd = disk
+            self.runs.append(run)
+            run.start()
+            self.quit_after_a_frame(run)
+            with open(os.path.join(disk, "korvi.ini"), "rb") as f:
+                self.assertEqual(old, f.read())
+            self.assertEqual([], temporaries(disk))
+            self.assertEqual("korvi: could not save the settings in korvi.ini: "
+                             "No space left on device\n", run.errors)
+        finally:
+            subprocess.run(["umount", "-l", disk])
+
+    def test_a_file_it_may_not_write_stays_unchanged(self):
+        """Run as an unprivileged user (when the tests run as root), and as
+        root, who may write anything but is held to the file's mode."""
+        privileged = os.geteuid() == 0
+        nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        cases = [
+            # name, file mode, folder writable by korvi, as root, message
+            ("read-only file", 0o444, True, False, ""),
+            ("unreadable file", 0o200, True, False, "Permission denied"),
+            ("folder it cannot write", 0o666, False, False, "Permission denied"),
+            ("read-only file, as root", 0o444, True, True, ""),
+        ]
+        for name, mode, folder_writable, as_root, message in cases:
+            if as_root and not privileged:
+                continue
+            with self.subTest(name):
+                path = os.path.join(self.folder.path, "korvi.ini")
+                if os.path.exists(path):
+                    os.chmod(path, 0o600)
+                self.folder.write("korvi.ini", PARTIAL)
+                os.chmod(path, mode)
+                self.folder.write("messages", "")
+                os.chmod(self.folder.messages_file, 0o666)
+                os.chmod(self.folder.path, 0o777 if folder_writable else 0o755)
+                if privileged and not as_root:
+                    owner = 65534 if folder_writable else 0
+                    os.chown(self.folder.path, owner, owner)
+                    os.chown(path, 65534, 65534)
+                run = Korvi(self.x, self.folder)
+                run.split_errors = True
+                if privileged and not as_root:
+                    run.prefix = nobody
+                self.runs.append(run)
+                self.quit_after_a_frame(run.start())
+                os.chmod(path, 0o600)
+                self.assertEqual(PARTIAL, read_bytes(self.folder))
+                self.assertEqual([], temporaries(self.folder.path))
+                if message:
+                    self.assertEqual("korvi: could not save the settings in korvi.ini: %s\n"
+                                     % message, run.errors)
+                else:
+                    self.assertEqual("", run.errors)
+                if privileged:
+                    os.chown(self.folder.path, 0, 0)
+                os.unlink(self.folder.messages_file)
+
+
+if __name__ == "__main__":
+    unittest.main()
