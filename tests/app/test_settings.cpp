@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,24 +252,14 @@ protected:
 
    void put(const std::string &bytes, mode_t mode = 0644)
    {
-      FILE *f = fopen(path.c_str(), "wb");
-      ASSERT_TRUE(f);
-      fwrite(bytes.data(), 1, bytes.size(), f);
-      fclose(f);
+      std::ofstream(path, std::ios::binary) << bytes;
       chmod(path.c_str(), mode);
    }
 
    std::string get() const
    {
-      std::string bytes;
-      FILE *f = fopen(path.c_str(), "rb");
-      if (!f)
-         return "<missing>";
-      int c;
-      while ((c = fgetc(f)) != EOF)
-         bytes += (char)c;
-      fclose(f);
-      return bytes;
+      std::ifstream in(path, std::ios::binary);
+      return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
    }
 
    ino_t inode() const
