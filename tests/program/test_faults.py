@@ -26,6 +26,12 @@ STOP_LIMIT = 3.0
 LOST_DISPLAY_LIMIT = 1.0
 
 
+def said(run):
+    """The lines korvi itself printed on standard error (a sanitizer build
+    adds its own at exit)."""
+    return [line for line in run.errors.splitlines(True) if line.startswith("korvi: ")]
+
+
 def read_bytes(folder, name="korvi.ini"):
     with open(os.path.join(folder.path, name), "rb") as f:
         return f.read()
@@ -149,7 +155,7 @@ class LostDisplay(unittest.TestCase):
                     elapsed = time.time() - started
                     self.assertEqual(1, status, run.output + run.errors)
                     self.assertLess(elapsed, LOST_DISPLAY_LIMIT)
-                    self.assertEqual(DISPLAY_LOST, run.errors)
+                    self.assertEqual([DISPLAY_LOST], said(run))
                     self.assertEqual(PARTIAL, read_bytes(folder))
                     self.assertEqual([], temporaries(folder.path))
                 finally:
@@ -220,8 +226,8 @@ class SettingsFile(KorviTestCase):
             with open(os.path.join(disk, "korvi.ini"), "rb") as f:
                 self.assertEqual(old, f.read())
             self.assertEqual([], temporaries(disk))
-            self.assertEqual("korvi: could not save the settings in korvi.ini: "
-                             "No space left on device\n", run.errors)
+            self.assertEqual(["korvi: could not save the settings in korvi.ini: "
+                              "No space left on device\n"], said(run))
         finally:
             subprocess.run(["umount", "-l", disk])
 
@@ -262,11 +268,9 @@ class SettingsFile(KorviTestCase):
                 os.chmod(path, 0o600)
                 self.assertEqual(PARTIAL, read_bytes(self.folder))
                 self.assertEqual([], temporaries(self.folder.path))
-                if message:
-                    self.assertEqual("korvi: could not save the settings in korvi.ini: %s\n"
-                                     % message, run.errors)
-                else:
-                    self.assertEqual("", run.errors)
+                expected = ["korvi: could not save the settings in korvi.ini: %s\n"
+                            % message] if message else []
+                self.assertEqual(expected, said(run))
                 if privileged:
                     os.chown(self.folder.path, 0, 0)
                 os.unlink(self.folder.messages_file)
