@@ -127,11 +127,12 @@ static int load_grids_unless_stopped(void)
 
 int init_viewer(void)
 {
-   /* Without a system driver (no X display to talk to) set_gfx_mode would
-    * dereference a null driver, so this one failure stops start-up. */
    int started = allegro_init();
+   /* allegro_init has just put in Allegro's own signal handlers. */
    catch_stop_signals();
    catch_display_loss();
+   /* Without a system driver (no X display to talk to) set_gfx_mode would
+    * dereference a null driver, so this one failure stops start-up. */
    if (started != 0) {
       allegro_message("Error setting graphics mode:\n%s\n",
                       allegro_error[0] ? allegro_error : "Cannot connect to the display");
