@@ -20,9 +20,11 @@ COMPLETE = LATIN1 + (b"Color_depth = 16\nFullscreen = 0\nWidth = 640\nHeight = 4
                      b"Use_hardware = 1\n\n[korvi-test]\nnote = \xe9t\xe9\n")
 DISPLAY_LOST = "korvi: lost the connection to the X display\n"
 # How long a stop may take here before the test calls it a hang: the viewer
-# itself takes well under 100 ms (see bench/program/stop_latency.py), but
-# this machine is shared and the sanitizer build checks for leaks at exit.
-STOP_LIMIT = 3.0
+# itself takes well under 100 ms (bench/program/stop_latency.py), but the
+# machine is shared, and the sanitizer build checks for leaks at exit (half
+# a second to a second and a half under load).  A backlog worked off to its
+# end would take 30 seconds.
+STOP_LIMIT = 10.0
 LOST_DISPLAY_LIMIT = 1.0
 
 
@@ -93,8 +95,8 @@ class StopSignals(KorviTestCase):
     def test_while_the_globe_works_off_a_backlog_of_repaints(self):
         """The globe's counter stands still in the terrain view; back in the
         globe with P held, every tick of the backlog repaints the map, here
-        200 ms each: minutes of work, which the signal cuts short between
-        two ticks (and in the middle of an upload)."""
+        200 ms each: 150 ticks, 30 seconds of work, which the signal cuts
+        short between two ticks (and in the middle of an upload)."""
         log = os.path.join(self.folder.path, "uploads")
         for number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal.Signals(number).name):
@@ -102,7 +104,7 @@ class StopSignals(KorviTestCase):
                                         "KORVI_UPLOAD_LOG": log})
                 self.assertIsNotNone(run.window)
                 run.hold("Home")
-                time.sleep(2.0)
+                time.sleep(3.0)
                 run.xdo("keydown", "p")
                 try:
                     with open(log, "w"):
