@@ -25,7 +25,9 @@ DISPLAY_LOST = "korvi: lost the connection to the X display\n"
 # a second to a second and a half under load).  A backlog worked off to its
 # end would take 30 seconds.
 STOP_LIMIT = 10.0
-LOST_DISPLAY_LIMIT = 1.0
+# Likewise for a lost display, which the viewer itself takes well under a
+# second to notice and end on (without the leak check: it ends at once).
+LOST_DISPLAY_LIMIT = 5.0
 
 
 def said(run):
