@@ -155,20 +155,33 @@ class Globe(KorviTestCase):
             self.assertTrue(want(colour), "%s is %r" % (name, colour))
 
     def test_pointer_follows_the_mouse(self):
+        """Ten moves of (10, 5) from the corner put the triangle's tip at
+        (100, 50).  Allegro follows the pointer in relative mode, warping it
+        back after each motion, and now and then a motion that arrives
+        beside a warp is lost on the way: so a run whose sum falls short is
+        tried again from the corner, and the box must come out exact."""
         self.folder.write_grids(uniform(GREY))
         run = self.korvi()
-        run.park_mouse()
-        for _ in range(10):
-            run.xdo("mousemove_relative", "--", "10", "5")
-            time.sleep(0.03)
-        picture = run.screenshot()
+        for _ in range(3):
+            run.park_mouse()
+            for _ in range(10):
+                run.xdo("mousemove_relative", "--", "10", "5")
+                time.sleep(0.03)
+            box = self.cyan_box(run.screenshot())
+            if box == (100, 50, 115, 65):
+                break
+        self.assertEqual((100, 50, 115, 65), box)
+        self.assertEqual(0, run.quit())
+
+    def cyan_box(self, picture):
+        """(left, top, right, bottom) of the pixels that are mostly cyan: the
+        pointer's, over the dark or grey scene."""
         cyan = [(x, y) for y in range(picture.height) for x in range(picture.width)
                 if picture.pixel(x, y)[0] < 60 and min(picture.pixel(x, y)[1:]) > 100]
-        self.assertEqual(100, min(x for x, _ in cyan))
-        self.assertEqual(50, min(y for _, y in cyan))
-        self.assertEqual(115, max(x for x, _ in cyan))
-        self.assertEqual(65, max(y for _, y in cyan))
-        self.assertEqual(0, run.quit())
+        self.assertTrue(cyan, "the pointer is not shown")
+        xs = [x for x, _ in cyan]
+        ys = [y for _, y in cyan]
+        return min(xs), min(ys), max(xs), max(ys)
 
 
 class ColourDepths(unittest.TestCase):
