@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "settings.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -238,15 +239,14 @@ protected:
    void SetUp() override
    {
       Settings::SetUp();
-      char pattern[] = "/tmp/korvi-settings-XXXXXX";
-      ASSERT_TRUE(mkdtemp(pattern));
-      dir = pattern;
+      dir = make_temp_folder("settings");
+      ASSERT_FALSE(dir.empty());
       path = dir + "/korvi.ini";
    }
 
    void TearDown() override
    {
-      EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
+      EXPECT_EQ(remove_folder(dir), 0);
       Settings::TearDown();
    }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data.h"
+#include "temp_folder.h"
 
 /* The names of the .dat files opened so far, for the death tests. */
 static std::string opened_dat_files;
@@ -66,20 +67,19 @@ void write_bytes(const char *name, const BYTES &bytes)
 /* Each test runs in a fresh empty directory of its own. */
 class GridFileTest : public ::testing::Test {
  protected:
-   char dir[64];
+   std::string dir;
    char old_cwd[4096];
    void SetUp() override
    {
-      strcpy(dir, "/tmp/korvi-data-XXXXXX");
-      ASSERT_TRUE(mkdtemp(dir) != NULL);
+      dir = make_temp_folder("data");
+      ASSERT_FALSE(dir.empty());
       ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd) != NULL);
-      ASSERT_EQ(0, chdir(dir));
+      ASSERT_EQ(0, chdir(dir.c_str()));
    }
    void TearDown() override
    {
       ASSERT_EQ(0, chdir(old_cwd));
-      std::string cmd = std::string("rm -rf ") + dir;
-      ASSERT_EQ(0, system(cmd.c_str()));
+      ASSERT_EQ(0, remove_folder(dir));
    }
 };
 

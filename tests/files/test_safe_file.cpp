@@ -17,6 +17,7 @@
 #include <string>
 
 #include "files.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -26,12 +27,11 @@ protected:
 
    void SetUp() override
    {
-      char pattern[] = "/tmp/korvi-safe-XXXXXX";
-      ASSERT_TRUE(mkdtemp(pattern));
-      dir = pattern;
+      dir = make_temp_folder("safe");
+      ASSERT_FALSE(dir.empty());
    }
 
-   void TearDown() override { EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0); }
+   void TearDown() override { EXPECT_EQ(remove_folder(dir), 0); }
 
    std::string path(const char *name) const { return dir + "/" + name; }
 

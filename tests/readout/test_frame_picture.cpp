@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "readout.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -28,9 +29,8 @@ protected:
 
    void SetUp() override
    {
-      char pattern[] = "/tmp/korvi-picture-XXXXXX";
-      ASSERT_TRUE(mkdtemp(pattern));
-      dir = pattern;
+      dir = make_temp_folder("picture");
+      ASSERT_FALSE(dir.empty());
       char cwd[4096];
       ASSERT_TRUE(getcwd(cwd, sizeof cwd));
       home = cwd;
@@ -40,7 +40,7 @@ protected:
    void TearDown() override
    {
       EXPECT_EQ(chdir(home.c_str()), 0);
-      EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0);
+      EXPECT_EQ(remove_folder(dir), 0);
    }
 
    std::set<std::string> names() const

@@ -15,6 +15,7 @@
 
 #include "files.h"
 #include "gridtool.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ TEST(CleanupHandlers, ASignalRemovesThePendingTemporariesAndStillEndsTheProcess)
    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
    for (int sig : signals) {
       SCOPED_TRACE(sig);
-      char pattern[] = "/tmp/korvi-signal-XXXXXX";
-      ASSERT_TRUE(mkdtemp(pattern));
-      std::string dir = pattern;
+      std::string dir = make_temp_folder("signal");
+      ASSERT_FALSE(dir.empty());
       pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -81,7 +81,7 @@ TEST(CleanupHandlers, ASignalRemovesThePendingTemporariesAndStillEndsTheProcess)
       EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
       EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, sig);
       EXPECT_EQ(count_entries(dir), 0);
-      rmdir(dir.c_str());
+      remove_folder(dir);
    }
 }
 

@@ -19,6 +19,7 @@
 #include <ogr_srs_api.h>
 
 #include "gridtool.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -63,12 +64,8 @@ RASTER latitude_raster(int width, int height, double west, double north)
 
 class TempDir {
  public:
-   TempDir()
-   {
-      char pattern[] = "/tmp/korvi-import-XXXXXX";
-      path = mkdtemp(pattern);
-   }
-   ~TempDir() { (void)!system(("rm -rf '" + path + "'").c_str()); }
+   TempDir() : path(make_temp_folder("import")) {}
+   ~TempDir() { remove_folder(path); }
    std::string path;
 };
 

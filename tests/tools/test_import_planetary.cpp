@@ -18,6 +18,7 @@
 #include <ogr_srs_api.h>
 
 #include "gridtool.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -101,12 +102,11 @@ class Planetary : public ::testing::Test {
    std::string dir;
    void SetUp() override
    {
-      char pattern[] = "/tmp/korvi-planetary-XXXXXX";
-      ASSERT_TRUE(mkdtemp(pattern));
-      dir = pattern;
+      dir = make_temp_folder("planetary");
+      ASSERT_FALSE(dir.empty());
       GDALAllRegister();
    }
-   void TearDown() override { EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
+   void TearDown() override { EXPECT_EQ(remove_folder(dir), 0); }
 
    std::string path(const std::string &name) const { return dir + "/" + name; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST(Picture, WestIsOnTheLeftNorthIsUp)
 
 TEST(Picture, PngReadsBackAsTheSamePixels)
 {
-   char pattern[] = "/tmp/korvi-png-XXXXXX";
-   std::string dir = mkdtemp(pattern);
+   std::string dir = make_temp_folder("png");
+   ASSERT_FALSE(dir.empty());
    std::vector<unsigned char> rgb(PICTURE_BYTES);
    for (size_t k = 0; k < rgb.size(); k++)
       rgb[k] = (unsigned char)(k * 7 + k / 1000);

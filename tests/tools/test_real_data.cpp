@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -28,16 +29,14 @@ struct EARTH {
 EARTH import_through_command(const char *source)
 {
    EARTH e;
-   char pattern[] = "/tmp/korvi-etopo-XXXXXX";
-   std::string dir = mkdtemp(pattern);
+   std::string dir = make_temp_folder("etopo");
    std::string out = dir + "/topo.dat";
    std::string args[3] = {"import", source, out};
    char *argv[3] = {&args[0][0], &args[1][0], &args[2][0]};
    e.grid.assign(GRID_CELLS, 0.0f);
    if (cmd_import(3, argv) != 0 || load_grid_file(out.c_str(), e.grid.data(), &e.lo, &e.hi) != 0)
       e.grid.clear();
-   remove(out.c_str());
-   rmdir(dir.c_str());
+   remove_folder(dir);
    return e;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -44,13 +45,6 @@ const PLANET &planet(uint32_t seed)
    if (found == cache.end())
       found = cache.emplace(seed, make_planet(seed)).first;
    return found->second;
-}
-
-std::string make_temp_dir()
-{
-   char pattern[] = "/tmp/korvi-synth-XXXXXX";
-   const char *dir = mkdtemp(pattern);
-   return dir ? dir : "";
 }
 
 std::vector<unsigned char> read_bytes(const std::string &path)
@@ -251,7 +245,7 @@ TEST(Synth, InertiaFollowsSlopeAndAlbedoFallsWithInertia)
 
 TEST(SynthFiles, CommandWritesThreeCompleteFilesWithTrueBounds)
 {
-   std::string dir = make_temp_dir();
+   std::string dir = make_temp_folder("synth");
    ASSERT_FALSE(dir.empty());
    char cmd[] = "synth", seed_flag[] = "--seed", seed[] = "1";
    std::vector<char> dir_arg(dir.begin(), dir.end());
@@ -281,7 +275,7 @@ TEST(SynthFiles, CommandWritesThreeCompleteFilesWithTrueBounds)
 
 TEST(SynthFiles, FailedWriteLeavesNoFileBehind)
 {
-   std::string dir = make_temp_dir();
+   std::string dir = make_temp_folder("synth");
    ASSERT_FALSE(dir.empty());
    std::string target = dir + "/missing/topo.dat";
    EXPECT_EQ(write_grid_atomic(target.c_str(), planet(1u).topo.data()), -1);
