@@ -20,11 +20,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
 #include "globe.h"
 #include "resample.h"
-#include "startup.h"
+#include "program.h"
 #include "view_bench.h"
 
 static BITMAP *cells;

@@ -5,7 +5,7 @@
 #include <allegro.h>
 #include <string.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
 #include "globe.h"
 

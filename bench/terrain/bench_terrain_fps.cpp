@@ -17,9 +17,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
-#include "startup.h"
+#include "program.h"
 #include "terrain.h"
 #include "view_bench.h"
 

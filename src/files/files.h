@@ -1,5 +1,6 @@
 /* files.h: replacing a file so that no reader, crash, full disk or signal
- * ever leaves it cut short.
+ * ever leaves it cut short, and the stop signals that long reads and waits
+ * obey.
  *
  * The new contents go to a temporary file beside the file they replace (the
  * same directory, so the final rename is atomic), are flushed to the disk,
@@ -12,6 +13,7 @@
 #define KORVI_FILES_H
 
 #include <limits.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -76,5 +78,20 @@ int file_write_allowed(const char *path);
 /* Removes the temporaries of all writes in progress, if any.  Only
  * async-signal-safe calls: for a signal handler that ends the process. */
 void safe_file_remove_pending(void);
+
+/* ---- Stop signals (stop_signals.cpp) ---- */
+
+/* Written by the stop-signal handler only: the number of the last stop
+ * signal (SIGTERM, SIGINT, SIGHUP), 0 until one arrives.  Whatever may wait
+ * or work long (the viewer's start-up, main loop and catch-up of ticks, the
+ * grid loader) reads it and gives up, so the run ends as Escape ends it. */
+extern volatile sig_atomic_t stop_signal;
+
+/* Replaces the handlers of SIGTERM, SIGINT and SIGHUP (Allegro's shut
+ * Allegro, GL and X down inside the handler, whatever the main thread is
+ * doing) by one that only sets stop_signal.  Slow system calls are not
+ * restarted after it, so a wait for a slow grid file ends.  Call after
+ * allegro_init, which installs Allegro's. */
+void catch_stop_signals(void);
 
 #endif

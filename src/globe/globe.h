@@ -67,52 +67,6 @@ extern BITMAP *map_bitmap;
 /* Written by upload_map_texture: made once, then only its image changes. */
 extern unsigned int map_texture;
 
-/* Map shades, 0 ... 255 (the picture's pure colour rules, inline because
- * a repaint shades 64,800 cells).  A shade is the fraction offset / range of
- * the way from black to full, times 255, truncated toward zero and clamped
- * to 0 ... 255, for every range the division can take: a negative range (a
- * header whose first bound is above its second, a flood level below the
- * minimum) gives the inverted ramp the formula gives.  Only where it cannot
- * be evaluated, a range of exactly 0 (equal bounds, a flood level at the
- * minimum) or not a number, is the shade the formula's limit as the range
- * shrinks to zero from above: 255 for an offset above 0, else 0.  So no
- * input file can produce an undefined shade. */
-
-/* A shade from the unclamped g = offset / range * 255 (NaN gives 0). */
-inline int clamp_shade(double g)
-{
-   g = g > 0.0 ? g : 0.0;
-   g = g < 255.0 ? g : 255.0;
-   return (int)g;
-}
-
-inline int shade_channel(double offset, double range)
-{
-   if (range == 0.0 || range != range)
-      return offset > 0.0 ? 255 : 0;
-   return clamp_shade(offset / range * 255.0);
-}
-
-/* Grey of v from lo (black) to hi (white), the range in double precision:
- * the start-up map and the dry cells of the flood map. */
-inline int grey_channel(float v, float lo, float hi)
-{
-   return shade_channel((double)v - (double)lo, (double)hi - (double)lo);
-}
-
-/* Grey of a layer map, whose range hi - lo was rounded to float once. */
-inline int layer_channel(float v, float lo, float range)
-{
-   return shade_channel((double)v - (double)lo, (double)range);
-}
-
-/* Blue of a flooded cell h (h < level): black at lo, brightest just below
- * the water line. */
-inline int flood_channel(float h, int level, float lo)
-{
-   return shade_channel((double)h - (double)lo, (double)level - (double)lo);
-}
-
 /* Paints the 360 x 180 cell images in the current colour depth (cell (i, j)
  * at pixel (j, i)): the elevation grey, the elevation flooded below LEVEL,
  * or a layer (1, 2, 3) grey.  CELLS must be a 360 x 180 memory bitmap. */

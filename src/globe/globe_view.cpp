@@ -9,7 +9,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 
-#include "app.h"
+#include "viewer_state.h"
 
 double globe_distance = 0.0;
 double globe_pitch = 0.0;

@@ -14,7 +14,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "app.h"
+#include "viewer_state.h"
+#include "surface.h"
 #include "data.h"
 #include "resample.h"
 

@@ -19,9 +19,9 @@
 
 #include <chrono>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
-#include "stats.h"
+#include "surface.h"
 
 /* All of these are owned by this file: the table and the connection by
  * prepare_readout, the rest by readout_frame. */

@@ -11,7 +11,7 @@
 #include <alleggl.h>
 #include <math.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
 #include "readout.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "globe.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <GL/glu.h>
 #include <math.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
 #include "globe.h"
 

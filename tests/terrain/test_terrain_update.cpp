@@ -7,7 +7,7 @@
 #include <allegro.h>
 #include <math.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
 #include "terrain.h"
 

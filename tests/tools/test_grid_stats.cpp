@@ -34,22 +34,6 @@ TEST(ViewerLevels, StepsOfHundredThatTheKeysReach)
    }
 }
 
-TEST(Orientation, EastLongitudeToWestwardColumn)
-{
-   struct CASE {
-      const char *name;
-      long east;
-      int column;
-   } cases[] = {
-      {"just west of Greenwich", -1, 0},      {"just east of Greenwich", 0, 359},
-      {"east of the date line", -180, 179},   {"west of the date line", 179, 180},
-      {"0..360 source, last degree", 359, 0}, {"past 360 wraps", 380, 339},
-      {"far west", -359, 358},
-   };
-   for (const CASE &c : cases)
-      EXPECT_EQ(east_lon_column(c.east), c.column) << c.name;
-}
-
 TEST(Orientation, FoldCombinesOverlapsByCoveredPart)
 {
    /* 361 window columns from -180: the first and the last both land on

@@ -128,21 +128,6 @@ std::vector<double> as_doubles(const GRID &g)
 
 } // namespace
 
-TEST(SynthArithmetic, SineAndCosineMatchLibmEverywhere)
-{
-   double worst = 0.0;
-   for (double d = -1080.0; d <= 1080.0; d += 0.37) {
-      worst = std::max(worst, fabs(synth_sin_deg(d) - sin(d * M_PI / 180.0)));
-      worst = std::max(worst, fabs(synth_cos_deg(d) - cos(d * M_PI / 180.0)));
-   }
-   EXPECT_LT(worst, 1e-14);
-   EXPECT_DOUBLE_EQ(synth_sin_deg(90.0), 1.0);
-   EXPECT_DOUBLE_EQ(synth_sin_deg(-90.0), -1.0);
-   EXPECT_EQ(synth_sin_deg(180.0), 0.0);
-   EXPECT_EQ(synth_sin_deg(-720.0), 0.0);
-   EXPECT_DOUBLE_EQ(synth_cos_deg(0.0), 1.0);
-}
-
 TEST(SynthArithmetic, NoiseIsSmoothAndZeroOnTheLattice)
 {
    EXPECT_EQ(synth_noise(3.0, -2.0, 5.0, 7u), 0.0);

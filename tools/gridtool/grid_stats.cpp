@@ -55,13 +55,6 @@ void summarise_grid(const float *grid, float header_min, float header_max, GRID_
    out->outside_header = outside;
 }
 
-int east_lon_column(long east_lon)
-{
-   /* East longitude e ... e + 1 is west longitude -e - 1 ... -e. */
-   long west = -east_lon - 1;
-   return (int)(((west % GRID_COLS) + GRID_COLS) % GRID_COLS);
-}
-
 void fold_east_window(const double *window, int width, long first_east_lon, double west_edge,
                       double east_edge, double south_edge, double north_edge, double *cells)
 {

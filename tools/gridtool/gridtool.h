@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "data.h"
-#include "stats.h" /* cell areas and flood statistics, shared with the viewer */
+#include "surface.h" /* cell geometry, areas, shades and floods, shared with the viewer */
 
-/* ---- Sphere arithmetic and noise (synth_noise.cpp) ----
+/* ---- Noise (synth_noise.cpp) ----
  * Built from + - * / and sqrt only, so that their results are the same
  * bits on every IEEE machine (the tool is compiled with -ffp-contract=off). */
-
-/* Sine and cosine of an angle in degrees, accurate to about 1e-16. */
-double synth_sin_deg(double degrees);
-double synth_cos_deg(double degrees);
 
 /* A well-mixed 32-bit hash of three lattice coordinates and a seed. */
 uint32_t synth_hash(int32_t x, int32_t y, int32_t z, uint32_t seed);
@@ -46,10 +42,6 @@ double synth_fbm(double x, double y, double z, int octaves, uint32_t seed);
  * inertia roughly 30 ... 900, albedo roughly 0.08 ... 0.40.  The same seed
  * gives the same values on every machine. */
 void synth_planet(uint32_t seed, int32_t *topo, int32_t *inertia, int32_t *albedo);
-
-/* Unit vector of the centre of cell (row, col) in the tool's frame:
- * z towards 90 N, x towards longitude 0, y towards 90 E. */
-void cell_centre_vector(int row, int col, double v[3]);
 
 /* ---- Reading and writing grid files (grid_io.cpp) ---- */
 
@@ -85,10 +77,6 @@ typedef struct GRID_SUMMARY {
 } GRID_SUMMARY;
 
 void summarise_grid(const float *grid, float header_min, float header_max, GRID_SUMMARY *out);
-
-/* The grid column that holds east longitude EAST_LON ... EAST_LON + 1 (any
- * integer, taken modulo 360): columns run westward from longitude 0. */
-int east_lon_column(long east_lon);
 
 /* Folds a window of one-degree averages in east longitude onto the grid.
  * WINDOW has GRID_ROWS rows of WIDTH columns; column j covers east longitude

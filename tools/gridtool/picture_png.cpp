@@ -14,7 +14,6 @@
 #include <string.h>
 
 #include "files.h"
-#include "globe.h"
 
 void build_picture(const float *grid, float lo, float hi, int flooded, int level,
                    unsigned char *rgb)

@@ -66,16 +66,6 @@ static double bump(double t)
    return u * u;
 }
 
-void cell_centre_vector(int row, int col, double v[3])
-{
-   double lat = 89.5 - (double)row;
-   double east_lon = -((double)col + 0.5); /* column c is west longitude c..c+1 */
-   double cl = synth_cos_deg(lat);
-   v[0] = cl * synth_cos_deg(east_lon);
-   v[1] = cl * synth_sin_deg(east_lon);
-   v[2] = synth_sin_deg(lat);
-}
-
 /* A spherical cap: centre, angular radius (degrees) and the chord that
  * radius subtends, so that distances need no inverse trigonometry. */
 typedef struct CAP {
@@ -90,7 +80,7 @@ static CAP make_cap(const double centre[3], double radius_deg)
    for (int k = 0; k < 3; k++)
       cap.centre[k] = centre[k];
    cap.radius = radius_deg;
-   cap.chord = 2.0 * synth_sin_deg(0.5 * radius_deg);
+   cap.chord = 2.0 * sin_degrees(0.5 * radius_deg);
    return cap;
 }
 
@@ -109,7 +99,7 @@ static void cap_rows(const CAP *cap, double reach, const double *row_z, int *fir
    double a = cap->radius * reach;
    double cz = cap->centre[2];
    double sz = sqrt(1.0 - (cz * cz < 1.0 ? cz * cz : 1.0));
-   double ca = synth_cos_deg(a), sa = synth_sin_deg(a);
+   double ca = cos_degrees(a), sa = sin_degrees(a);
    double zhi = ca <= cz ? 1.0 : cz * ca + sz * sa;   /* cap reaches the north pole */
    double zlo = ca <= -cz ? -1.0 : cz * ca - sz * sa; /* cap reaches the south pole */
    *first = GRID_ROWS;
@@ -314,8 +304,8 @@ void synth_planet(uint32_t seed, int32_t *topo, int32_t *inertia, int32_t *albed
    for (int r = 0; r < GRID_ROWS; r++) {
       for (int c = 0; c < GRID_COLS; c++)
          cell_centre_vector(r, c, &cell[3 * (r * GRID_COLS + c)]);
-      row_z[r] = synth_sin_deg(89.5 - (double)r);
-      row_cos[r] = synth_cos_deg(89.5 - (double)r);
+      row_z[r] = sin_degrees(89.5 - (double)r);
+      row_cos[r] = cos_degrees(89.5 - (double)r);
    }
    double axis[3];
    random_unit_vector(seed, STREAM_AXIS, 0, axis);

@@ -1,42 +1,15 @@
-/* synth_noise.cpp: the arithmetic the synthetic planet is made from: sine
- * and cosine in degrees, a lattice hash and 3-D gradient noise.
+/* synth_noise.cpp: the arithmetic the synthetic planet is made from: a
+ * lattice hash and 3-D gradient noise.
  *
  * The generator must give the same bytes on every machine, and libm's
  * transcendental functions are not correctly rounded, so nothing here calls
- * them: the sine is a Taylor polynomial after an exact reduction in degrees,
- * and the noise uses only + - * and floor (exact).  The tool is compiled with
+ * them: the noise uses only + - * and floor (exact), and the sines it needs
+ * come from sin_degrees (surface.h).  The tool is compiled with
  * -ffp-contract=off so that no compiler fuses a multiply and an add.
  */
 #include "gridtool.h"
 
 #include <math.h>
-
-static const double RADIANS_PER_DEGREE = 0.017453292519943295;
-
-double synth_sin_deg(double degrees)
-{
-   double d = degrees - 360.0 * floor(degrees / 360.0); /* 0 ... 360 */
-   double sign = 1.0;
-   if (d >= 180.0) {
-      d -= 180.0;
-      sign = -1.0;
-   }
-   if (d > 90.0)
-      d = 180.0 - d;
-   double x = d * RADIANS_PER_DEGREE; /* 0 ... pi/2 */
-   double x2 = x * x;
-   /* Taylor series to x^23, Horner form in x^2: the first omitted term is
-    * below (pi/2)^25 / 25! < 1e-20. */
-   double s = 1.0;
-   for (int k = 23; k >= 3; k -= 2)
-      s = 1.0 - x2 / (double)(k * (k - 1)) * s;
-   return sign * x * s;
-}
-
-double synth_cos_deg(double degrees)
-{
-   return synth_sin_deg(degrees + 90.0);
-}
 
 uint32_t synth_hash(int32_t x, int32_t y, int32_t z, uint32_t seed)
 {

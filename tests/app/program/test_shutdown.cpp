@@ -10,7 +10,8 @@
 
 #include <thread>
 
-#include "shutdown.h"
+#include "program.h"
+#include "files.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
  * The catch-up rule lives in one function that both views call with their
  * own counter, so the two views cannot drift apart in how they count ticks.
  */
-#include "app.h"
+#include "viewer_state.h"
 
 #include <allegro.h>
 #include <GL/gl.h>
 #include <stdio.h>
 
 #include "data.h"
-#include "shutdown.h"
+#include "files.h"
 
 int view_mode = VIEW_GLOBE;
 int water_level = 0;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gridtool.h"
-#include "stats.h"
+#include "surface.h"
 
 static const std::vector<float> &default_elevation(void)
 {

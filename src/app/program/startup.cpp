@@ -6,18 +6,17 @@
  * settings are read before anything can fail, so every way out but a lost
  * display can write korvi.ini back complete.
  */
-#include "startup.h"
+#include "program.h"
 
 #include <allegro.h>
 #include <alleggl.h>
 
-#include "app.h"
-#include "data.h"
 #include "globe.h"
-#include "readout.h"
-#include "settings.h"
-#include "shutdown.h"
 #include "terrain.h"
+#include "readout.h"
+#include "viewer_state.h"
+#include "data.h"
+#include "files.h"
 
 /* The largest window or screen side any OpenGL driver here draws into. */
 #define MAX_SCREEN_SIZE 16384

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "stats.h"
+#include "surface.h"
 
 namespace {
 

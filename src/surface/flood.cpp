@@ -6,7 +6,7 @@
  * every step of the water level, and korvi-grid's flood curve asks for
  * hundreds of levels, neither of which should re-scan 64,800 cells.
  */
-#include "stats.h"
+#include "surface.h"
 
 #include <math.h>
 

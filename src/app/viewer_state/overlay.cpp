@@ -3,7 +3,7 @@
  * Neither routine restores the GL state it changes; the state each leaves is
  * part of its contract, and the next drawing starts from it.
  */
-#include "app.h"
+#include "viewer_state.h"
 
 #include <allegro.h>
 #include <alleggl.h>

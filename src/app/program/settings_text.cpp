@@ -7,7 +7,7 @@
  * the line break after it and hides the key on the next line.  Reading bytes
  * finds every key where the file shows it.
  */
-#include "settings.h"
+#include "program.h"
 
 #include <errno.h>
 #include <stdlib.h>

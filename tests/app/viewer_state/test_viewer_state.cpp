@@ -8,9 +8,9 @@
 #include <limits.h>
 #include <string.h>
 
-#include "app.h"
+#include "viewer_state.h"
 #include "data.h"
-#include "shutdown.h"
+#include "files.h"
 
 namespace {
 

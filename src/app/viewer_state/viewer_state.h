@@ -1,4 +1,4 @@
-/* app.h: the viewer state that the views and the main loop share, the 50 Hz
+/* viewer_state.h: the viewer state that the views and the main loop share, the 50 Hz
  * tick and its catch-up rule, the water-level rule, the view switch, and the
  * pointer and text drawn over both views.
  *
@@ -6,8 +6,8 @@
  * timer context; tick_count is the only variable the two share, and it is
  * atomic, so no lock is ever taken.
  */
-#ifndef KORVI_APP_H
-#define KORVI_APP_H
+#ifndef KORVI_VIEWER_STATE_H
+#define KORVI_VIEWER_STATE_H
 
 #include <atomic>
 

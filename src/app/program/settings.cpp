@@ -6,7 +6,7 @@
  * missing or holds another value, as a safe replacement that cannot leave
  * the file cut short.
  */
-#include "settings.h"
+#include "program.h"
 
 #include <allegro.h>
 #include <errno.h>

@@ -7,9 +7,8 @@
 #include <allegro.h>
 #include <malloc.h>
 
-#include "settings.h"
-#include "shutdown.h"
-#include "startup.h"
+#include "program.h"
+#include "files.h"
 
 int main(void)
 {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
+#include "program.h"
 #include "temp_folder.h"
 
 namespace {
