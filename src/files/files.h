@@ -79,6 +79,27 @@ int file_write_allowed(const char *path);
  * async-signal-safe calls: for a signal handler that ends the process. */
 void safe_file_remove_pending(void);
 
+/* ---- PNG pictures (png_file.cpp) ---- */
+
+/* HEIGHT rows of WIDTH pixels, 8 bits a channel: R, G, B (CHANNELS 3) or
+ * R, G, B and a byte that is not written (CHANNELS 4).  Row y (0 at the top)
+ * starts at TOP + y * STRIDE bytes; a negative STRIDE reads a buffer stored
+ * bottom row first, as glReadPixels fills it. */
+typedef struct PNG_PICTURE {
+   int width, height, channels;
+   const unsigned char *top;
+   long stride;
+} PNG_PICTURE;
+
+/* Writes PICTURE to PATH as an 8-bit RGB PNG through the safe writer, put in
+ * place as HOW says (SAFE_FILE_REPLACE or SAFE_FILE_NO_REPLACE): every
+ * write, the flush, the sync and the close are checked, and the file
+ * appears only whole.  Returns 0; or -1 with errno set (EEXIST: the name is
+ * taken under SAFE_FILE_NO_REPLACE; ENOSPC, EDQUOT, EFBIG, EIO: the disk;
+ * ENOMEM: libpng could not start; EINVAL: a bad picture) and PATH as it
+ * was, no temporary left. */
+int write_png_file(const char *path, const PNG_PICTURE *picture, int how);
+
 /* ---- Stop signals (stop_signals.cpp) ---- */
 
 /* Written by the stop-signal handler only: the number of the last stop

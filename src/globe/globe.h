@@ -145,23 +145,34 @@ typedef struct GLOBE_POSE {
    int width, height;           /* the window in pixels */
 } GLOBE_POSE;
 
+/* What the drawn globe shows at one point of the window. */
 typedef struct GLOBE_PICK {
-   int on_sphere;      /* the ray meets the sphere between the near and far planes */
+   int has_cell;       /* a front face of GLOBE_LIST is drawn there */
+   int row, column;    /* the grid cell of the map at that point */
+   double s, t;        /* its texture coordinates, as GL interpolates them */
    double point[3];    /* where, in the globe's model space */
-   double latitude;    /* of that point in the globe's frame, degrees */
-   double longitude;   /* 0 ... 360, from +X towards +Z */
-   int has_cell;       /* the point lies on the drawn band, 80 N ... 80 S */
-   int row, column;    /* the grid cell the drawn globe shows there */
+   double depth;       /* its distance in front of the eye (-z in eye space) */
+   int band, quad;     /* the quad: band 0 (80 N) ... 15, quad 0 (from s = 0) ... 35 */
+   int half;           /* its triangle: 0 north-west of the diagonal, 1 south-east */
 } GLOBE_PICK;
 
-/* The grid cell that the pointer's tip at pixel (POINTER_X, POINTER_Y) of
- * the window (origin top-left, y downward) shows: the ray from the eye
- * through the centre of that pixel under the projection and the camera of
- * POSE, taken from the near plane to the far plane, first meets the sphere
- * of POSE->radius (where it leaves it when the near plane lies inside).  The
- * map's rows are spread over 80 N ... 80 S and its columns follow the
- * texture's s = longitude / 360; a point on the open caps has no cell.
+/* What the drawn globe shows at the point (X, Y) of the window, in pixels
+ * from its top-left corner (the centre of pixel (i, j) is (i + 0.5,
+ * j + 0.5)), under the projection and the camera of POSE: the ray from the
+ * eye through that point meets the triangles of GLOBE_LIST as GL draws
+ * them (the same vertices in float, each quad split from its south-west to
+ * its north-east corner, back faces culled, nothing nearer than the near
+ * plane or beyond the far plane), and the cell is the one the texture
+ * coordinates interpolated there fall in: column floor(360 s) mod 360, row
+ * min(179, floor(180 (1 - t))).  Off the globe, on its open caps, from
+ * inside it (all faces seen from there are back faces) and where the near
+ * plane cuts the face away there is no cell.  A pure function of its
+ * arguments (the sphere's points for POSE->radius are computed once).
  * Fills OUT and returns OUT->has_cell. */
+int pick_globe_point(const GLOBE_POSE *pose, double x, double y, GLOBE_PICK *out);
+
+/* pick_globe_point at the centre of pixel (POINTER_X, POINTER_Y), origin
+ * top-left, y downward: the pixel the pointer's tip lies in. */
 int pick_globe_cell(const GLOBE_POSE *pose, int pointer_x, int pointer_y, GLOBE_PICK *out);
 
 /* Hands the cell under the pointer (mouse_x, mouse_y) for the camera as

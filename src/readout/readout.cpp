@@ -27,7 +27,9 @@
  * prepare_readout, the rest by readout_frame. */
 static FLOOD_TABLE flood_table;
 static Display *title_display;
+static unsigned long gl_drawable;
 static Window title_window;
+static double window_searched_at = -1e9;
 static char title_shown[READOUT_TITLE_SIZE];
 static double title_checked_at = -1e9;
 static char message[READOUT_TITLE_SIZE];
@@ -68,22 +70,33 @@ static int is_shown_allegro_window(Display *display, Window w)
    return allegro;
 }
 
+/* The shown Allegro window below W (W included) with the nearest id below
+ * DRAWABLE's, if it beats *BEST: the whole tree is searched, since a window
+ * manager puts a frame of its own between the root and a program's
+ * window. */
+static void search_gl_window(Display *display, Window w, unsigned long drawable, Window *best)
+{
+   if (w < drawable && w > *best && is_shown_allegro_window(display, w))
+      *best = w;
+   Window root, parent, *children = NULL;
+   unsigned int count = 0;
+   if (!XQueryTree(display, w, &root, &parent, &children, &count))
+      return;
+   for (unsigned int i = 0; i < count; i++)
+      search_gl_window(display, children[i], drawable, best);
+   XFree(children);
+}
+
 /* The window AllegroGL shows, which no interface of Allegro's names.  The
  * GL drawable is not a window but is made right after it on the same
  * connection, and a connection's ids grow: the window is the shown
  * Allegro window with the nearest id below the drawable's (another
- * program's windows have ids of another range).  None when not found. */
+ * program's windows have ids of another range), wherever it stands in the
+ * tree.  None when not found. */
 static Window find_gl_window(Display *display, unsigned long drawable)
 {
-   Window root, parent, *children = NULL, best = None;
-   unsigned int count = 0;
-   if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-      return None;
-   for (unsigned int i = 0; i < count; i++)
-      if (children[i] < drawable && children[i] > best &&
-          is_shown_allegro_window(display, children[i]))
-         best = children[i];
-   XFree(children);
+   Window best = None;
+   search_gl_window(display, DefaultRootWindow(display), drawable, &best);
    return best;
 }
 
@@ -95,11 +108,7 @@ void prepare_readout(void)
    if (!gl_display || !drawable || !(title_display = XOpenDisplay(DisplayString(gl_display))))
       return;
    other_error_handler = XSetErrorHandler(title_error_handler);
-   title_window = find_gl_window(title_display, drawable);
-   if (title_window == None) {
-      XCloseDisplay(title_display);
-      title_display = NULL;
-   }
+   gl_drawable = drawable;
 }
 
 /* The frame about to be shown, read from the back buffer and saved; the
@@ -125,12 +134,27 @@ static void save_picture(void)
    message_until = seconds_now() + MESSAGE_SECONDS;
 }
 
-static void set_title(const char *text)
+/* Whether the shown window is known, searched for at most once a second
+ * until it is: a window manager may still be busy framing it at start-up. */
+static int title_window_known(double now)
 {
-   if (!title_display)
-      return;
+   if (title_window != None)
+      return 1;
+   if (!title_display || now - window_searched_at < WINDOW_SEARCH_PERIOD)
+      return 0;
+   window_searched_at = now;
+   title_window = find_gl_window(title_display, gl_drawable);
+   return title_window != None;
+}
+
+/* Names the shown window TEXT; returns 0, or -1 while it is not known. */
+static int set_title(const char *text, double now)
+{
+   if (!title_window_known(now))
+      return -1;
    XStoreName(title_display, title_window, text);
    XFlush(title_display);
+   return 0;
 }
 
 /* The text the title should show now. */
@@ -170,8 +194,6 @@ void readout_frame(int has_cell, int row, int column)
    title_checked_at = now;
    char text[READOUT_TITLE_SIZE];
    wanted_title(has_cell, row, column, now, text);
-   if (strcmp(text, title_shown) != 0) {
-      set_title(text);
+   if (strcmp(text, title_shown) != 0 && set_title(text, now) == 0)
       memcpy(title_shown, text, sizeof title_shown);
-   }
 }

@@ -16,6 +16,7 @@
 #define READOUT_TITLE_SIZE 256
 #define TITLE_PERIOD 0.1      /* seconds: the title changes at most 10 times a second */
 #define MESSAGE_SECONDS 2.0   /* how long "saved ..." stays in the title */
+#define WINDOW_SEARCH_PERIOD 1.0 /* seconds between searches for the shown window */
 
 /* What the title reads out. */
 typedef struct READOUT_FACTS {
@@ -49,11 +50,11 @@ void picture_name(int number, char *out, size_t size);
 /* Saves a WIDTH x HEIGHT frame of 8-bit RGBA pixels, bottom row first
  * as glReadPixels gives them, as korvi-NNNN.png in the working folder with
  * the first free number from *NEXT_NUMBER on: written under a temporary
- * name and published with link(), so no existing file is ever replaced (a
- * name taken meanwhile moves on to the next number).  Fills NAME (at least
- * 32 bytes) with the name saved or tried.  Returns 0 and sets *NEXT_NUMBER
- * past it; or -1 with errno set and nothing left behind.  Needs Allegro
- * with a colour layout set (a graphics mode). */
+ * name, every write checked, and published with link(), so no existing
+ * file is ever replaced and no cut picture is ever kept (a name taken
+ * meanwhile moves on to the next number).  Fills NAME (at least 32 bytes)
+ * with the name saved or tried.  Returns 0 and sets *NEXT_NUMBER past it;
+ * or -1 with errno set (ENOSPC on a full disk) and nothing left behind. */
 int save_frame_picture(const unsigned char *rgba, int width, int height, int *next_number,
                        char *name, size_t name_size);
 

@@ -1,12 +1,16 @@
-/* Tests of the pick: the grid cell the globe shows under the pointer, held
- * against a naive reference that steps along the ray gluUnProject gives for
- * the pixel's centre, at poses that cover the eye inside the globe, the
- * near plane cutting it, the limb, the open caps and the globe behind the
- * eye or beyond the far plane. */
+/* Tests of the pick: the grid cell the drawn globe shows under the pointer,
+ * held against a naive reference that tries every triangle of the globe
+ * along the ray gluUnProject gives for the pixel's centre, at poses that
+ * cover the eye inside the globe, the near plane cutting it, the limb, the
+ * open caps and the globe behind the eye or beyond the far plane.  (The
+ * pick is held against GL's own picture in test_pick_pixels.cpp.) */
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
 #include <math.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "viewer_state.h"
 #include "data.h"
@@ -29,11 +33,13 @@ void multiply(const double *a, const double *b, double *out)
 }
 
 /* glTranslatef(0, 0, -d), glRotatef(pitch, 1, 0, 0), glRotatef(yaw, 0, 1, 0)
- * from the identity, each argument a float as the view passes it. */
+ * from the identity, each argument a float as the view passes it, each
+ * angle turned into float radians as Mesa turns it. */
 void globe_modelview(const GLOBE_POSE &pose, double *out)
 {
    double d = (float)pose.distance;
-   double p = (float)pose.pitch * M_PI / 180.0, y = (float)pose.yaw * M_PI / 180.0;
+   double p = (float)((float)pose.pitch * M_PI / 180.0);
+   double y = (float)((float)pose.yaw * M_PI / 180.0);
    const double translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -d, 1};
    const double pitch[16] = {1, 0, 0, 0, 0, cos(p), sin(p), 0, 0, -sin(p), cos(p), 0, 0, 0, 0, 1};
    const double yaw[16] = {cos(y), 0, -sin(y), 0, 0, 1, 0, 0, sin(y), 0, cos(y), 0, 0, 0, 0, 1};
@@ -54,67 +60,131 @@ void projection(double *out)
 }
 
 struct REFERENCE {
-   int on_sphere, has_cell, row, column;
+   int has_cell, row, column;
    double point[3];
-   int near_edge; /* within a hair of a cell's edge: either cell is right */
+   int near_edge; /* within a hair of a triangle's or a cell's edge: either answer is right */
 };
 
-bool inside(const double *p)
+struct TRIANGLE {
+   double v[3][3], s[3], t[3];
+};
+
+/* GLOBE_LIST's triangles as GL gets them: the band vertices in float, each
+ * quad of a band's strip (v0, v1, v3, v2) cut from v0 to v3. */
+std::vector<TRIANGLE> globe_triangles(void)
 {
-   return p[0] * p[0] + p[1] * p[1] + p[2] * p[2] < RADIUS * RADIUS;
+   static double x[36 * 18], y[36 * 18], z[36 * 18];
+   GLOBE_VERTEX band[2 * 37];
+   std::vector<TRIANGLE> out;
+   globe_sphere_points(RADIUS, 10, x, y, z);
+   for (int j = 0; j < 16; j++) {
+      globe_band_vertices(x, y, z, 36, 16, j, band);
+      for (int k = 0; k < 36; k++) {
+         const GLOBE_VERTEX *q = band + 2 * k;
+         const int corners[2][3] = {{0, 1, 3}, {0, 3, 2}};
+         for (const auto &c : corners) {
+            TRIANGLE tri;
+            for (int i = 0; i < 3; i++) {
+               const GLOBE_VERTEX &v = q[c[i]];
+               tri.v[i][0] = v.x, tri.v[i][1] = v.y, tri.v[i][2] = v.z;
+               tri.s[i] = v.s, tri.t[i] = v.t;
+            }
+            out.push_back(tri);
+         }
+      }
+   }
+   return out;
 }
 
-void lerp(const double *a, const double *b, double f, double *out)
+/* Moller and Trumbore's ray-triangle test for ORIGIN + h DIR: h and the
+ * weights of the second and third corners; false when the ray misses. */
+bool ray_hits(const TRIANGLE &tri, const double *origin, const double *dir, double *h,
+              double *u, double *v)
 {
-   for (int k = 0; k < 3; k++)
-      out[k] = a[k] + (b[k] - a[k]) * f;
+   double e1[3], e2[3], p[3], q[3], o[3];
+   for (int k = 0; k < 3; k++) {
+      e1[k] = tri.v[1][k] - tri.v[0][k];
+      e2[k] = tri.v[2][k] - tri.v[0][k];
+      o[k] = origin[k] - tri.v[0][k];
+   }
+   p[0] = dir[1] * e2[2] - dir[2] * e2[1];
+   p[1] = dir[2] * e2[0] - dir[0] * e2[2];
+   p[2] = dir[0] * e2[1] - dir[1] * e2[0];
+   double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+   if (det == 0.0)
+      return false;
+   *u = (o[0] * p[0] + o[1] * p[1] + o[2] * p[2]) / det;
+   q[0] = o[1] * e1[2] - o[2] * e1[1];
+   q[1] = o[2] * e1[0] - o[0] * e1[2];
+   q[2] = o[0] * e1[1] - o[1] * e1[0];
+   *v = (dir[0] * q[0] + dir[1] * q[1] + dir[2] * q[2]) / det;
+   *h = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+   return *u >= 0.0 && *v >= 0.0 && *u + *v <= 1.0;
 }
 
-/* The visible part of the pixel's ray runs from its point on the near plane
- * (window depth 0) to the one on the far plane (depth 1); the first step
- * whose side of the sphere differs from the start's is refined by halving. */
+/* Whether the eye sees the triangle's front: counter-clockwise as seen
+ * from EYE. */
+bool faces(const TRIANGLE &tri, const double *eye)
+{
+   double a[3], b[3], n[3], e[3];
+   for (int k = 0; k < 3; k++) {
+      a[k] = tri.v[1][k] - tri.v[0][k];
+      b[k] = tri.v[2][k] - tri.v[0][k];
+      e[k] = eye[k] - tri.v[0][k];
+   }
+   n[0] = a[1] * b[2] - a[2] * b[1];
+   n[1] = a[2] * b[0] - a[0] * b[2];
+   n[2] = a[0] * b[1] - a[1] * b[0];
+   return n[0] * e[0] + n[1] * e[1] + n[2] * e[2] > 0.0;
+}
+
+/* Every triangle tried along the ray gluUnProject gives for the pixel's
+ * centre, from the near plane (window depth 0) to the far plane (depth 1):
+ * the nearest front face hit inside that span wins, its texture
+ * coordinates interpolated in space by the hit's weights. */
 REFERENCE naive_pick(const GLOBE_POSE &pose, int px, int py)
 {
-   double mv[16], pr[16], near_point[3], far_point[3];
+   static const std::vector<TRIANGLE> triangles = globe_triangles();
+   double mv[16], pr[16], near_point[3], far_point[3], eye[3];
    const GLint viewport[4] = {0, 0, pose.width, pose.height};
    globe_modelview(pose, mv);
    projection(pr);
    double wx = px + 0.5, wy = pose.height - (py + 0.5);
    gluUnProject(wx, wy, 0.0, mv, pr, viewport, &near_point[0], &near_point[1], &near_point[2]);
    gluUnProject(wx, wy, 1.0, mv, pr, viewport, &far_point[0], &far_point[1], &far_point[2]);
+   /* The eye: where the lines through the near and far points of two
+    * pixels meet is where every ray starts; from the near plane's distance
+    * 1 and the far plane's 500 it lies 1/499 of the span behind the near
+    * point. */
+   double dir[3];
+   for (int k = 0; k < 3; k++) {
+      dir[k] = far_point[k] - near_point[k];
+      eye[k] = near_point[k] - dir[k] / 499.0;
+   }
 
    REFERENCE ref = REFERENCE();
-   const int steps = 50000;
-   bool start = inside(near_point);
-   double lo = 0.0, hi = -1.0, p[3];
-   for (int k = 1; k <= steps && hi < 0.0; k++) {
-      lerp(near_point, far_point, (double)k / steps, p);
-      if (inside(p) != start)
-         hi = (double)k / steps;
-      else
-         lo = (double)k / steps;
+   double best = HUGE_VAL;
+   for (const TRIANGLE &tri : triangles) {
+      double h, u, v;
+      if (!faces(tri, eye) || !ray_hits(tri, near_point, dir, &h, &u, &v) || h < 0.0 ||
+          h > 1.0 || h >= best)
+         continue;
+      best = h;
+      double w[3] = {1.0 - u - v, u, v}, s = 0.0, t = 0.0;
+      for (int i = 0; i < 3; i++) {
+         s += w[i] * tri.s[i];
+         t += w[i] * tri.t[i];
+         ref.point[i] = near_point[i] + h * dir[i];
+      }
+      double column_f = 360.0 * s, row_f = 180.0 * (1.0 - t);
+      ref.has_cell = 1;
+      ref.column = (int)floor(column_f) % 360;
+      ref.row = std::min((int)floor(row_f), GRID_ROWS - 1);
+      const double hair = 1e-6;
+      ref.near_edge = fabs(column_f - round(column_f)) < hair ||
+                      fabs(row_f - round(row_f)) < hair || std::min({w[0], w[1], w[2]}) < hair ||
+                      h < hair || h > 1.0 - hair;
    }
-   if (hi < 0.0)
-      return ref;
-   for (int k = 0; k < 60; k++) {
-      double mid = (lo + hi) / 2;
-      lerp(near_point, far_point, mid, p);
-      (inside(p) == start ? lo : hi) = mid;
-   }
-   lerp(near_point, far_point, hi, ref.point);
-   ref.on_sphere = 1;
-   const double *q = ref.point;
-   double lat = asin(q[1] / sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2])) * 180.0 / M_PI;
-   double lon = fmod(atan2(q[2], q[0]) * 180.0 / M_PI + 360.0, 360.0);
-   if (fabs(lat) > 80.0)
-      return ref;
-   double row_f = (80.0 - lat) * 180.0 / 160.0;
-   ref.has_cell = 1;
-   ref.row = std::min((int)floor(row_f), GRID_ROWS - 1);
-   ref.column = std::min((int)floor(lon), GRID_COLS - 1);
-   const double hair = 1e-6;
-   ref.near_edge = fabs(row_f - round(row_f)) < hair || fabs(lon - round(lon)) < hair ||
-                   fabs(fabs(lat) - 80.0) < hair;
    return ref;
 }
 
@@ -143,20 +213,17 @@ void expect_same(const GLOBE_POSE &pose, int px, int py, int *compared)
    int has = pick_globe_cell(&pose, px, py, &pick);
    REFERENCE ref = naive_pick(pose, px, py);
    SCOPED_TRACE(testing::Message() << "pixel " << px << ", " << py);
-   ASSERT_EQ(pick.on_sphere, ref.on_sphere);
    ASSERT_EQ(has, pick.has_cell);
-   if (!ref.on_sphere)
-      return;
-   for (int k = 0; k < 3; k++)
-      EXPECT_NEAR(pick.point[k], ref.point[k], 1e-6);
    if (ref.near_edge)
       return;
    ASSERT_EQ(pick.has_cell, ref.has_cell);
-   if (ref.has_cell) {
-      EXPECT_EQ(pick.row, ref.row);
-      EXPECT_EQ(pick.column, ref.column);
-      ++*compared;
-   }
+   if (!ref.has_cell)
+      return;
+   for (int k = 0; k < 3; k++)
+      EXPECT_NEAR(pick.point[k], ref.point[k], 1e-6);
+   EXPECT_EQ(pick.row, ref.row);
+   EXPECT_EQ(pick.column, ref.column);
+   ++*compared;
 }
 
 } // namespace
@@ -181,12 +248,12 @@ TEST(GlobePick, TheLimbAndJustOffIt)
       /* Out from the middle along a row and a column, to the first pixel
        * that misses: it and the one before it, where the ray grazes. */
       int mx = c.pose.width / 2, my = c.pose.height / 2, compared = 0;
-      if (!pick_globe_cell(&c.pose, mx, my, &pick) && !pick.on_sphere)
+      if (!pick_globe_cell(&c.pose, mx, my, &pick))
          continue;
       int x = mx, y = my;
-      while (x < c.pose.width && (pick_globe_cell(&c.pose, x, my, &pick), pick.on_sphere))
+      while (x < c.pose.width && pick_globe_cell(&c.pose, x, my, &pick))
          x++;
-      while (y < c.pose.height && (pick_globe_cell(&c.pose, mx, y, &pick), pick.on_sphere))
+      while (y < c.pose.height && pick_globe_cell(&c.pose, mx, y, &pick))
          y++;
       for (int k = 0; k < 2; k++) {
          if (x - k < c.pose.width)
@@ -213,9 +280,13 @@ TEST(GlobePick, HandWorkedPixels)
        90, 89},
       /* A quarter turn to the left brings longitude 180 to the front. */
       {"turned a quarter", {15.0, 0.0, 90.0, RADIUS, 640, 480}, 319, 239, 1, 89, 180},
-      /* From the centre the ray looks along -Z and leaves the sphere at
-       * longitude 270, the far side of the one seen from outside. */
-      {"from the centre", {0.0, 0.0, 0.0, RADIUS, 640, 480}, 319, 239, 1, 89, 269},
+      /* From inside every face is a back face: culled, no map shown. */
+      {"from the centre", {0.0, 0.0, 0.0, RADIUS, 640, 480}, 319, 239, 0, 0, 0},
+      /* The facets lie inside the sphere (a quad's middle about 0.04 below
+       * it): an eye at 4.99 is inside the sphere but in front of the faces
+       * near it, which lie nearer than the near plane: cut away. */
+      {"inside the sphere, outside the facets", {4.99, 0.0, 0.0, RADIUS, 640, 480}, 320, 240,
+       0, 0, 0},
       /* Tilted 85 degrees: the middle shows the open northern cap. */
       {"the open cap", {15.0, 85.0, 0.0, RADIUS, 640, 480}, 319, 239, 0, 0, 0},
       {"off the globe", {15.0, 0.0, 0.0, RADIUS, 640, 480}, 5, 5, 0, 0, 0},

@@ -5,11 +5,11 @@
  * (tests/program); here the folder itself is gone. */
 #include <gtest/gtest.h>
 
-#include <allegro.h>
 #include <dirent.h>
 #include <errno.h>
-#include <loadpng.h>
+#include <png.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <set>
@@ -23,8 +23,6 @@ namespace {
 
 class FramePicture : public ::testing::Test {
 protected:
-   static void SetUpTestSuite() { install_allegro(SYSTEM_NONE, &errno, atexit); }
-
    std::string dir, home;
 
    void SetUp() override
@@ -96,21 +94,24 @@ TEST_F(FramePicture, SavedRightWayUp)
    EXPECT_EQ(next, 2);
    EXPECT_EQ(names(), std::set<std::string>({"korvi-0001.png"})); /* no temporary */
 
-   set_color_depth(32);
-   BITMAP *png = load_png(name, NULL);
-   ASSERT_TRUE(png);
-   ASSERT_EQ(png->w, w);
-   ASSERT_EQ(png->h, h);
+   png_image image;
+   memset(&image, 0, sizeof image);
+   image.version = PNG_IMAGE_VERSION;
+   ASSERT_TRUE(png_image_begin_read_from_file(&image, name));
+   ASSERT_EQ((int)image.width, w);
+   ASSERT_EQ((int)image.height, h);
+   image.format = PNG_FORMAT_RGB;
+   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+   ASSERT_TRUE(png_image_finish_read(&image, NULL, rgb.data(), 0, NULL));
    for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
          const unsigned char *p = &rgba[4 * ((h - 1 - y) * w + x)];
-         int c = getpixel(png, x, y);
+         const unsigned char *q = &rgb[3 * (y * w + x)];
          SCOPED_TRACE(testing::Message() << x << ", " << y);
-         EXPECT_EQ(getr32(c), p[0]);
-         EXPECT_EQ(getg32(c), p[1]);
-         EXPECT_EQ(getb32(c), p[2]);
+         EXPECT_EQ(q[0], p[0]);
+         EXPECT_EQ(q[1], p[1]);
+         EXPECT_EQ(q[2], p[2]);
       }
-   destroy_bitmap(png);
 }
 
 TEST_F(FramePicture, TakenNamesAreSkippedNeverReplaced)

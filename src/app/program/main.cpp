@@ -5,6 +5,7 @@
  * window first where one is open; a stop signal leaves out the report and
  * sets the status to 128 + its number. */
 #include <allegro.h>
+#include <locale.h>
 #include <malloc.h>
 
 #include "program.h"
@@ -12,6 +13,13 @@
 
 int main(void)
 {
+   /* The program's own words and numbers (the title, the report, messages)
+    * are English with '.' for decimals in every locale.  Something in the
+    * libraries sets the process's locale from the environment; a locale of
+    * the main thread's own outlives that. */
+   locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+   if (c_locale)
+      uselocale(c_locale);
    /* Mesa's software rasteriser frees and re-obtains almost 1 MB of heap in
     * every draw call; with glibc's default thresholds that memory goes back
     * to the system each time and the terrain view runs about three times
