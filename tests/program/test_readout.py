@@ -1,13 +1,19 @@
 """The readout of the real program: the window title names the cell under
 the pointer (globe) or the camera (terrain), its values, the water level and
-the flooded share, and F12 saves the window as a PNG.
+the flooded share, and F12 saves the window as a PNG; bare and under a
+window manager, in any locale.
 
-The planet encodes the cell in its values: the elevation of a cell is 100
-times its column and its thermal inertia its row, so the grey the globe
-shows under the pointer tells which column (layer 1) and which row (layer 2)
-the screen shows there, to compare with the cell the title names.  The
-headers' minima lie below the data, so no cell is painted black: black in
-the disc is the open cap.
+The planet names its cells in its greys: the elevation of a cell climbs by
+20 grey levels a column through each run of ten columns (40, 60, ... 220,
+then 40 again), and its thermal inertia likewise by rows, with headers of 0
+and 255, so that a value is its own grey.  The grey under the pointer's tip
+with layer 1 shown tells the column the screen shows there, with layer 2
+the row: a neighbouring column or row differs by 20 levels, and the map's
+filtering (180 rows stretched into 256 texels by area, then the texture's
+linear filter) mixes in at most 0.57 of a neighbour, so the grey lies
+within 11.25 levels of the shown cell's own (within a run of ten; where a
+run ends and the next begins, the mix cannot tell).  The headers' minima lie below
+the data, so no cell is painted black: black in the disc is the open cap.
 """
 import os
 import re
@@ -15,30 +21,31 @@ import subprocess
 import time
 import unittest
 
-from korvi_driver import (GRID_TOOL, KorviTestCase, Picture, grid_bytes, grid_from, lit_disc)
+from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, XServer, grid_bytes,
+                          grid_from, lit_disc)
 
 TITLE = re.compile(r"^korvi: (\d+\.5)([NS]) (\d+\.5)([EW])  elevation (\S+)  inertia (\S+)  "
                    r"albedo (\S+)  \|  water (-?\d+)  (\d+\.\d)% flooded$")
 NO_CELL = re.compile(r"^korvi: water (-?\d+)  (\d+\.\d)% flooded$")
+# A locale whose numbers have a decimal comma and whose messages are not
+# English (from the package locales-all).
+COMMA_LOCALE = "de_DE.UTF-8"
 
 
 def albedo_of(row, column):
     return ((row * 7 + column) % 5) / 10
 
 
-ELEVATION_LO, ELEVATION_HI = -1000, 35900
-INERTIA_LO, INERTIA_HI = -20, 179
+def run_grey(index):
+    """The grey of column or row INDEX: 40 ... 220 through each run of ten."""
+    return 40 + 20 * (index % 10)
 
 
 def write_planet(folder):
     folder.write_grids(
-        grid_bytes(grid_from(lambda r, c: 100 * c), lo=ELEVATION_LO, hi=ELEVATION_HI),
-        inertia=grid_bytes(grid_from(lambda r, c: r), lo=INERTIA_LO, hi=INERTIA_HI),
+        grid_bytes(grid_from(lambda r, c: run_grey(c)), lo=0, hi=255),
+        inertia=grid_bytes(grid_from(lambda r, c: run_grey(r)), lo=0, hi=255),
         albedo=grid_bytes(grid_from(albedo_of)))
-
-
-def grey(value, lo, hi):
-    return (value - lo) / (hi - lo) * 255
 
 
 def cell_of(match):
@@ -54,15 +61,24 @@ def is_pointer(p):
     return p[1] - p[0] > 90 and p[2] - p[0] > 90 and abs(p[1] - p[2]) < 20
 
 
-def shown_grey(picture, near_x, near_y):
-    """The grey just left of the pointer's tip (found near where it was
-    sent), which its triangle leaves uncovered."""
+def tip_grey(picture, near_x=None, near_y=None):
+    """The grey of the map at the pointer's tip (found near where it was
+    sent, or anywhere): the pixel the tip lies in, which the title's cell is
+    picked at, shows the map at half strength under the pointer's cyan, so
+    its red is half the map's grey."""
+    if near_x is None:
+        coarse = [(x, y) for y in range(0, picture.height, 3) for x in range(0, picture.width, 3)
+                  if is_pointer(picture.pixel(x, y))]
+        if not coarse:
+            return None  # at the window's edge, where little of it shows
+        near_x, near_y = coarse[0]
     tip = [(x, y) for y in range(max(0, near_y - 40), min(picture.height, near_y + 40))
            for x in range(max(0, near_x - 40), min(picture.width, near_x + 40))
            if is_pointer(picture.pixel(x, y))]
     assert tip, "no pointer near %d, %d" % (near_x, near_y)
-    x, y = min(x for x, _ in tip), min(y for _, y in tip)
-    return sum(picture.pixel(x - 2, y)) / 3
+    top = min(y for _, y in tip)
+    left = min(x for x, y in tip if y == top)
+    return 2 * picture.pixel(left, top)[0]
 
 
 def steady_title(run, seconds=0.3):
@@ -77,16 +93,32 @@ def steady_title(run, seconds=0.3):
     return title
 
 
-def look_under_pointer(run, layer, x, y):
-    """The title and the grey left of the pointer's tip with LAYER shown,
-    from a screenshot during which the title stayed as it was."""
+def show_layer(run, layer, shown=None):
+    """Holds the number key of LAYER until the screen no longer shows the
+    picture SHOWN (the other layer's) and returns the new screenshot, taken
+    without the grid while the title stayed as it was, and the title."""
     run.hold(layer)
-    for _ in range(5):
+    deadline = time.time() + 30
+    while True:
         title = steady_title(run)
         picture = run.screenshot_without_grid()
-        if run.title() == title:
-            break
-    return title, shown_grey(picture, x, y)
+        changed = shown is None or picture.data != shown.data
+        if (changed and run.title() == title) or time.time() > deadline:
+            return picture, title
+        if not changed:
+            run.hold(layer)
+
+
+def look_under_pointer(run, layer, x=None, y=None, shown=None):
+    """The title, the grey at the pointer's tip (near X, Y, or anywhere)
+    and the screenshot, with LAYER shown instead of the picture SHOWN."""
+    picture, title = show_layer(run, layer, shown)
+    return title, tip_grey(picture, x, y), picture
+
+
+def has_comma_locale():
+    listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, text=True).stdout.split()
+    return COMMA_LOCALE.replace("UTF-8", "utf8") in listed
 
 
 def open_cap(picture):
@@ -99,13 +131,19 @@ def open_cap(picture):
             and sum(picture.pixel(x, y)) < 12]
 
 
-class Readout(KorviTestCase):
+class ReadoutChecks:
+    """What the readout's tests check, bare or under a window manager."""
+
     def setUp(self):
         super().setUp()
         write_planet(self.folder)
 
-    def start(self):
-        run = self.korvi()
+    def start(self, locale=None):
+        run = Korvi(self.x, self.folder)
+        if locale:
+            run.env["LC_ALL"] = locale
+        self.runs.append(run)
+        run.start()
         self.assertIsNotNone(run.window, "no window appeared")
         return run
 
@@ -117,27 +155,59 @@ class Readout(KorviTestCase):
         self.assertTrue(match, title)
         row, column = cell_of(match)
         self.assertEqual((float(match.group(5)), float(match.group(6)), float(match.group(7))),
-                         (100 * column, row, albedo_of(row, column)), match.group(0))
+                         (run_grey(column), run_grey(row), albedo_of(row, column)), match.group(0))
         return match, row, column
 
+    def check_cells_under_pointer(self, run, points, anywhere=False):
+        """For each point (fx, fy) of the globe's disc (in radii from its
+        centre, fy downward), the title names the very cell the screen shows
+        at the pointer's tip: its column's and its row's grey within 11.25
+        levels (and a level or two for rounding) of the named cell's own.
+        The pointer is moved by its motion from the window's corner; or
+        (ANYWHERE: under a window manager, where Allegro's pointer does not
+        follow the X pointer's position faithfully) the X pointer is put at
+        the point and the drawn tip is looked for anywhere."""
+        before = run.screenshot_without_grid()
+        cx, cy, radius = lit_disc(before)
+        # Each layer is looked at once the screen has left the other.
+        rows_shown = show_layer(run, "2", before)[0]
+        if not anywhere:
+            run.park_mouse()
+        at_x = at_y = 0
+        judged = 0
+        for fx, fy in points:
+            x, y = round(cx + fx * radius), round(cy + fy * radius)
+            if anywhere:
+                run.point_inside(x, y)
+                x = y = None
+            else:
+                run.move_mouse(x - at_x, y - at_y)
+                at_x, at_y = x, y
+            rows_shown = run.screenshot_without_grid()
+            title, column_grey, columns_shown = look_under_pointer(run, "1", x, y, rows_shown)
+            again, row_grey, rows_shown = look_under_pointer(run, "2", x, y, columns_shown)
+            self.assertEqual(title, again)
+            if anywhere and (column_grey is None or row_grey is None or not TITLE.match(title)):
+                continue  # the tip off the globe, or at the window's edge
+            _, row, column = self.cell_title(run, title)
+            for what, index, shown in (("column", column, column_grey), ("row", row, row_grey)):
+                if index % 10 in (0, 9):
+                    continue  # beside the end of a run, where the mix cannot tell
+                judged += 1
+                self.assertLessEqual(abs(shown - run_grey(index)), 13,
+                                     "%s %d at %s, %s: grey %d, its own %d" %
+                                     (what, index, x, y, shown, run_grey(index)))
+        self.assertGreaterEqual(judged, 3 if anywhere else len(points))
+
+
+class Readout(ReadoutChecks, KorviTestCase):
     def test_the_title_names_the_cell_the_screen_shows(self):
         run = self.start()
         run.face_globe()
-        cx, cy, radius = lit_disc(run.screenshot_without_grid())
-        # Up and left of the middle, and far up on the right, where the
-        # band's stretch over 80 N ... 80 S shows most.
-        for fx, fy in ((-0.3, -0.35), (0.4, -0.6)):
-            x, y = round(cx + fx * radius), round(cy + fy * radius)
-            run.park_mouse()
-            run.move_mouse(x, y)
-            title, column_grey = look_under_pointer(run, "1", x, y)
-            again, row_grey = look_under_pointer(run, "2", x, y)
-            self.assertEqual(title, again)
-            _, row, column = self.cell_title(run, title)
-            # A grey level is 1.5 columns or 0.8 of a row.
-            self.assertLess(abs(column_grey - grey(100 * column, ELEVATION_LO, ELEVATION_HI)), 4,
-                            "column %d" % column)
-            self.assertLess(abs(row_grey - grey(row, INERTIA_LO, INERTIA_HI)), 4, "row %d" % row)
+        # Over the disc, where the band's stretch over 80 N ... 80 S and
+        # the facets' tilt show most.
+        self.check_cells_under_pointer(run, ((-0.3, -0.35), (0.1, -0.4), (0.45, -0.1),
+                                             (0.3, 0.3), (-0.2, 0.45), (-0.5, 0.05)))
 
         run.park_mouse()  # the window's corner, off the globe
         self.assertEqual(run.wait_for_title(NO_CELL.match), "korvi: water 0  0.0% flooded")
@@ -183,6 +253,33 @@ class Readout(KorviTestCase):
         run.hold("Down", 0.3)  # without the right button the camera stays
         self.assertEqual(cell_of(TITLE.match(steady_title(run))), (row, column))
         self.assertEqual(0, run.quit())
+
+    def test_from_inside_the_globe_no_cell(self):
+        """At the start the eye is at the globe's centre: every face it
+        could see is a back face, culled, and the title names no cell."""
+        run = self.start()
+        run.park_mouse()
+        run.move_mouse(320, 240)
+        self.assertRegex(steady_title(run), NO_CELL)
+        self.assertEqual(0, run.quit())
+
+    def test_numbers_and_words_are_the_same_in_every_locale(self):
+        if not has_comma_locale():
+            self.skipTest(COMMA_LOCALE + " is not installed (locales-all)")
+        run = self.start(locale=COMMA_LOCALE)
+        run.face_globe()
+        run.park_mouse()
+        cx, cy, _ = lit_disc(run.screenshot_without_grid())
+        # A cell whose albedo has decimals.
+        run.move_mouse(round(cx), round(cy))
+        title = run.wait_for_title(lambda t: TITLE.match(t) and "albedo 0 " not in t)
+        self.assertNotIn(",", title)
+        self.cell_title(run, title)
+        run.hold("p", 0.3)
+        self.assertNotIn(",", run.wait_for_title(lambda t: "water 0 " not in t))
+        self.assertEqual(0, run.quit())
+        frames, seconds, fps = run.report()
+        self.assertRegex(self.folder.messages()[0], r"FPS: \d+\.\d{6}$")
 
     def test_the_title_changes_only_when_its_text_does_at_most_ten_times_a_second(self):
         run = self.start()
@@ -257,14 +354,107 @@ class Readout(KorviTestCase):
         self.assertEqual(0, run.quit())
         run.report()
 
+    def test_f12_on_a_full_disk_keeps_no_picture(self):
+        """korvi runs in a small tmpfs with less room left than a picture
+        takes: F12 says why it could not save, and leaves nothing."""
+        disk = os.path.join(self.folder.path, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("mounting a tmpfs is not allowed here: " + mounted.stdout.strip())
+        try:
+            for name in ("albedo.dat", "inertia.dat", "topo.dat"):
+                os.symlink(os.path.join(self.folder.path, name), os.path.join(disk, name))
+            with open(os.path.join(disk, "korvi.ini"), "w") as f:
+                f.write("Color_depth = 16\nFullscreen = 0\nWidth = 640\nHeight = 480\n"
+                        "Use_hardware = 1\n")
+            # 16 KB left: the globe's picture takes far more.
+            filler = os.path.join(disk, "filler")
+            with open(filler, "wb") as f:
+                f.write(b"\0" * (256 - 16) * 1024)
+            run = Korvi(self.x, self.folder)
+            run.cwd = disk
+            self.runs.append(run)
+            run.start()
+            run.face_globe()
+            run.hold("F12")
+            self.assertEqual(run.wait_for_title(lambda t: "save" in t),
+                             "korvi: could not save korvi-0001.png: No space left on device")
+            self.assertEqual(sorted(os.listdir(disk)),
+                             ["albedo.dat", "filler", "inertia.dat", "korvi.ini", "topo.dat"])
+            # Room again: the same number is saved whole.
+            os.unlink(filler)
+            run.wait_for_title(lambda t: "save" not in t, timeout=5)
+            run.hold("F12")
+            self.assertEqual(run.wait_for_title(lambda t: "save" in t),
+                             "korvi: saved korvi-0001.png")
+            self.assertEqual(0, run.quit())
+            subprocess.run(["/usr/bin/convert", os.path.join(disk, "korvi-0001.png"),
+                            "info:"], check=True, stdout=subprocess.DEVNULL)
+        finally:
+            subprocess.run(["umount", "-l", disk])
+
     def korvi_as_nobody(self):
-        from korvi_driver import Korvi
         run = Korvi(self.x, self.folder)
         run.prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        if has_comma_locale():
+            run.env["LC_ALL"] = COMMA_LOCALE  # the reason stays English
         self.runs.append(run)
         run.start()
         self.assertIsNotNone(run.window, "no window appeared")
         return run
+
+
+class UnderAWindowManager(ReadoutChecks, KorviTestCase):
+    """The same title on a desktop: openbox frames korvi's window in a
+    window of its own, as every reparenting window manager does."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        env = dict(os.environ, DISPLAY=cls.x.display)
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        while "window id" not in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout:
+            if time.time() > deadline or cls.wm.poll() is not None:
+                raise AssertionError("openbox did not start")
+            time.sleep(0.05)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wm.terminate()
+        cls.wm.wait(timeout=10)
+        super().tearDownClass()
+
+    def parent_of(self, run, window):
+        tree = subprocess.run(["xwininfo", "-tree", "-id", window], env=run.env, check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+        return int(re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1), 16)
+
+    def test_the_title_names_the_cell_under_a_window_manager(self):
+        run = self.start()
+        root = int(re.search(r"Window id: (0x[0-9a-f]+)", subprocess.run(
+            ["xwininfo", "-root"], env=run.env, check=True, stdout=subprocess.PIPE,
+            text=True).stdout).group(1), 16)
+        self.assertNotEqual(self.parent_of(run, run.window), root, "openbox left it unframed")
+        # Focus no longer follows the pointer: the window is given it, and
+        # the keys held until the eye is out of the globe.
+        deadline = time.time() + 30
+        while run.xdo("getwindowfocus").strip() != str(int(run.window)):
+            self.assertLess(time.time(), deadline, "korvi's window never got the focus")
+            run.xdo("windowactivate", "--sync", run.window, check=False)
+            time.sleep(0.1)
+        while lit_disc(run.screenshot_without_grid()) is None:
+            self.assertLess(time.time(), deadline, "the globe never came into view")
+            run.hold("Next", 0.3)
+        self.check_cells_under_pointer(run, ((-0.3, -0.3), (0.35, 0.2), (0.0, 0.45), (-0.1, 0.1),
+                                             (0.2, -0.2), (-0.4, 0.3), (0.1, 0.3), (-0.2, -0.1),
+                                             (0.4, -0.3), (0.0, 0.0)), anywhere=True)
+        self.assertEqual(0, run.quit())
 
 
 if __name__ == "__main__":
