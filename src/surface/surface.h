@@ -89,8 +89,10 @@ double sphere_area(double radius);
 /* What a water level floods: the cells strictly below LEVEL (the flood
  * map's rule), their area (radius units squared, km^2 for a radius in km),
  * their share of the sphere's area, the water volume (depth in elevation
- * units taken as metres: km^3 for a radius in km) and the mean depth
- * (elevation units). */
+ * units taken as metres: km^3 for a radius in km), the mean depth
+ * (elevation units) and the global equivalent layer: the water spread
+ * evenly over the whole sphere, sum of depth x area / sphere area, in
+ * elevation units whatever the radius. */
 typedef struct FLOOD_STATS {
    double level;
    long cells;
@@ -98,26 +100,37 @@ typedef struct FLOOD_STATS {
    double area;
    double volume;
    double mean_depth;
+   double gel;
 } FLOOD_STATS;
 
 /* One scan of the grid. */
 void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out);
 
-/* A grid's cells in ascending height with running sums of their areas and
- * of height times area, so that the cells below any level are a prefix
+/* The stats of water at LEVEL over CELLS cells of total AREA whose sum of
+ * height x area is HEIGHT_AREA, all of them below LEVEL, on a sphere of
+ * RADIUS (a depth-area sum that rounds below 0 counts as 0). */
+void flood_stats_from_sums(double level, long cells, double area, double height_area,
+                           double radius, FLOOD_STATS *out);
+
+/* A grid's cells in ascending order of the level above which each is under
+ * water (its key: its own height for the bathtub flood, its spill level
+ * for an ocean), with running sums of their areas and of their own height
+ * times area, so that the cells under water at any level are a prefix
  * found by a binary search.  About 1.3 MB: keep it static or on the heap. */
 typedef struct FLOOD_TABLE {
    double radius;
-   float heights[GRID_CELLS];                 /* ascending */
-   double area_below[GRID_CELLS + 1];         /* area of the k lowest cells */
+   float keys[GRID_CELLS];                    /* ascending */
+   double area_below[GRID_CELLS + 1];         /* area of the k first cells */
    double height_area_below[GRID_CELLS + 1];  /* their sum of height x area */
 } FLOOD_TABLE;
 
-/* Sorts the cells of GRID once into TABLE for a sphere of RADIUS. */
+/* Sorts the cells of GRID by height once into TABLE for a sphere of RADIUS:
+ * the bathtub flood, every cell below the level under water. */
 void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table);
 
-/* flood_stats at LEVEL from a built table: a lookup, no scan; equal to
- * flood_stats up to rounding. */
+/* The stats of the cells whose key is below LEVEL, from a built table: a
+ * lookup, no scan.  From build_flood_table, equal to flood_stats up to
+ * rounding. */
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out);
 
 /* flood_stats for COUNT levels at once (any order), from one table. */

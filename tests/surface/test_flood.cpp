@@ -60,6 +60,7 @@ FLOOD_STATS naive_flood(const std::vector<float> &g, double level, double radius
    s.fraction = s.area / (4 * M_PI * radius * radius);
    s.volume = depth_area / 1000.0;
    s.mean_depth = s.area > 0 ? depth_area / s.area : 0.0;
+   s.gel = depth_area / (4 * M_PI * radius * radius);
    return s;
 }
 
@@ -71,6 +72,7 @@ void expect_same_stats(const FLOOD_STATS &a, const FLOOD_STATS &b)
    EXPECT_NEAR(a.area, b.area, 1e-9 * 4 * M_PI * R_EARTH * R_EARTH);
    EXPECT_NEAR(a.volume, b.volume, 1e-9 * fabs(b.volume) + 1e-6);
    EXPECT_NEAR(a.mean_depth, b.mean_depth, 1e-7 * fabs(b.mean_depth) + 1e-9);
+   EXPECT_NEAR(a.gel, b.gel, 1e-9 * fabs(b.gel) + 1e-9);
 }
 
 } // namespace
@@ -97,19 +99,26 @@ TEST(FloodStats, HandComputedFixtures)
    EXPECT_NEAR(s.area, 4 * M_PI * R_EARTH * R_EARTH, 1e-3);
    EXPECT_NEAR(s.volume, 0.25 * 4 * M_PI * R_EARTH * R_EARTH, 1e-3);
    EXPECT_NEAR(s.mean_depth, 250.0, 1e-9);
+   EXPECT_NEAR(s.gel, 250.0, 1e-9);
 
    /* Exactly at the level is dry. */
    flood_stats(g.data(), -250.0, R_EARTH, &s);
    EXPECT_EQ(s.cells, 0);
    EXPECT_EQ(s.area, 0.0);
    EXPECT_EQ(s.mean_depth, 0.0);
+   EXPECT_EQ(s.gel, 0.0);
 
-   /* Northern hemisphere under water: half the surface. */
+   /* Northern hemisphere under water: half the surface, 250 deep, spread
+    * over the whole sphere 125 deep whatever the radius. */
    for (int i = GRID_CELLS / 2; i < GRID_CELLS; i++)
       g[i] = 10.0f;
    flood_stats(g.data(), 0.0, 1.0, &s);
    EXPECT_EQ(s.cells, GRID_CELLS / 2);
    EXPECT_NEAR(s.fraction, 0.5, 1e-12);
+   EXPECT_NEAR(s.gel, 125.0, 1e-9);
+   flood_stats(g.data(), 0.0, 3389.5, &s);
+   EXPECT_NEAR(s.gel, 125.0, 1e-9);
+   EXPECT_NEAR(s.volume * 1000.0 / (4 * M_PI * 3389.5 * 3389.5), 125.0, 1e-9);
 
    /* Only the polar row 90 N ... 89 N: (1 - sin 89 deg) / 2 of the sphere,
     * far less than a 180th. */
