@@ -94,6 +94,14 @@ void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table)
    build_keyed_table(grid, grid, radius, table);
 }
 
+void build_ocean_table(const float *grid, const float *spill, double radius,
+                       FLOOD_TABLE *table)
+{
+   if (!grid || !spill || !table)
+      return;
+   build_keyed_table(grid, spill, radius, table);
+}
+
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out)
 {
    /* A float key compares with the level as the double it converts to

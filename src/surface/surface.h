@@ -1,8 +1,9 @@
 /* surface.h: what a grid says about the planet's surface, as numbers: where
- * a cell lies on the sphere, its area, the shade the map paints it in, and
- * what a water level floods.  Shared by the viewer (its map, its readout)
- * and korvi-grid (its pictures, its flood command): plain C library
- * arithmetic only, no GL and no Allegro.
+ * a cell lies on the sphere, its area, the shade the map paints it in, what
+ * a water level floods (everywhere below it, or only what water reaches
+ * from a source).  Shared by the viewer (its
+ * map, its readout) and korvi-grid (its pictures, its flood command): C and
+ * C++ standard library only, no GL and no Allegro.
  *
  * Areas are exact for a sphere: grid row r covers latitudes 90 - r ... 89 - r
  * whatever the globe's picture stretches, so a cell's area is
@@ -130,11 +131,67 @@ void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table);
 
 /* The stats of the cells whose key is below LEVEL, from a built table: a
  * lookup, no scan.  From build_flood_table, equal to flood_stats up to
- * rounding. */
+ * rounding; from build_ocean_table, the ocean at LEVEL. */
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out);
 
 /* flood_stats for COUNT levels at once (any order), from one table. */
 void flood_curve(const float *grid, const double *levels, int count, double radius,
                  FLOOD_STATS *out);
+
+/* ---- Oceans: water that fills only what it reaches (ocean.cpp) ----
+ * Water passes between cells that share an edge: columns wrap (column 359
+ * touches column 0), and all cells of the top row touch each other through
+ * a node at the north pole, the bottom row likewise through one at the
+ * south pole; a pole node has no height of its own.  Water standing at a
+ * source at level L reaches a cell when some path from the source to it
+ * has every cell, the source and the cell included, strictly below L. */
+
+#define NORTH_POLE_NODE GRID_CELLS
+#define SOUTH_POLE_NODE (GRID_CELLS + 1)
+#define WATER_NODES (GRID_CELLS + 2)
+#define MAX_WATER_NEIGHBOURS GRID_COLS
+
+/* Writes the nodes that touch NODE (a cell, NORTH_POLE_NODE or
+ * SOUTH_POLE_NODE) to OUT, which has room for MAX_WATER_NEIGHBOURS, and
+ * returns their count: a cell's four (north, south, the column before,
+ * the column after; a pole node in place of the missing row), a pole
+ * node's 360 (its row, in column order); 0 for any other NODE. */
+int water_neighbours(int node, int *out);
+
+/* Every cell's spill level from cell SOURCE of GRID: the lowest level at
+ * which water standing at the source reaches it, the least over all paths
+ * from the source of the highest height on the path (ends included), so
+ * each is some cell's height, the source's own at the least.  The ocean at
+ * level L is then the cells whose spill level is below L.  One priority
+ * flood, O(n log n).  Writes GRID_CELLS values to SPILL and returns 0; -1
+ * (SPILL untouched) for a source out of range or a null pointer. */
+int spill_levels(const float *grid, int source, float *spill);
+
+/* TABLE for the ocean whose spill levels SPILL came from spill_levels on
+ * GRID, on a sphere of RADIUS: its keys are the spill levels, its sums of
+ * the cells' own heights, so that flood_table_stats at L gives the ocean at
+ * L (its volume and depths from the cells' heights). */
+void build_ocean_table(const float *grid, const float *spill, double radius,
+                       FLOOD_TABLE *table);
+
+/* What a water level is asked to reach: a share of the sphere (0 ... 1), a
+ * volume (km^3 for a radius in km, as FLOOD_STATS), or a global equivalent
+ * layer (elevation units). */
+enum { TARGET_SHARE, TARGET_VOLUME, TARGET_GEL };
+typedef struct WATER_TARGET {
+   int kind;     /* TARGET_SHARE, TARGET_VOLUME or TARGET_GEL */
+   double value; /* above 0 */
+} WATER_TARGET;
+
+/* The least whole-number level at which the water of TABLE (the bathtub or
+ * an ocean) reaches TARGET: flood_table_stats at *LEVEL gives a share,
+ * volume or GEL at or above the target's value, at *LEVEL - 1 below it.  A
+ * share above that of all cells but not above 1 (their areas sum to 1 only
+ * up to rounding) asks for every cell.  Volume and GEL grow without bound:
+ * the search doubles its step beyond the highest key.  Returns 0; or -1
+ * (*LEVEL untouched) for a target that is not a number, not above 0, a
+ * share above 1, of an unknown kind, or whose level is not a whole number
+ * a double holds exactly (beyond 2^52). */
+int flood_table_level(const FLOOD_TABLE *table, const WATER_TARGET *target, double *level);
 
 #endif
