@@ -1,7 +1,7 @@
 /* surface.h: what a grid says about the planet's surface, as numbers: where
  * a cell lies on the sphere, its area, the shade the map paints it in, what
  * a water level floods (everywhere below it, or only what water reaches
- * from a source).  Shared by the viewer (its
+ * from a source) and the grid's closed basins.  Shared by the viewer (its
  * map, its readout) and korvi-grid (its pictures, its flood command): C and
  * C++ standard library only, no GL and no Allegro.
  *
@@ -12,6 +12,8 @@
  */
 #ifndef KORVI_SURFACE_H
 #define KORVI_SURFACE_H
+
+#include <vector>
 
 #include "data.h"
 
@@ -193,5 +195,36 @@ typedef struct WATER_TARGET {
  * share above 1, of an unknown kind, or whose level is not a whole number
  * a double holds exactly (beyond 2^52). */
 int flood_table_level(const FLOOD_TABLE *table, const WATER_TARGET *target, double *level);
+
+/* ---- Basins: the closed depressions of a grid (basins.cpp) ----
+ * A basin is a local minimum of the grid (a flat one, connected cells of
+ * equal height with no lower neighbour, counts as one), identified by its
+ * lowest cell, the first of its minimum in (height, index) order, and
+ * "lower" always means lower in that order.  Water rising in it spills at
+ * the height of the lowest pass out of it to a lower basin: its spill
+ * level, which is above its lowest height (a minimum that would spill at
+ * its own height floods nothing under the strict rule and is no basin).
+ * Nested basins are basins too: a crater in a large basin's floor spills
+ * into that basin at its own rim. */
+typedef struct BASIN {
+   int lowest;        /* its lowest cell */
+   int spills;        /* 0 for the basin of the grid's lowest cell, else 1 */
+   float spill_level; /* INFINITY where it never spills */
+   int pass;          /* the cell at which it meets the lower water; -1 */
+   int into;          /* the lowest cell of the basin it spills into; -1 */
+   FLOOD_STATS full;  /* when full: the ocean from its lowest cell at its
+                         spill level; all 0 where it never spills */
+} BASIN;
+
+/* Every basin of GRID on a sphere of RADIUS, by one pass over the cells in
+ * ascending (height, index) order with union-find, written to OUT
+ * (replacing its contents): the basin of the grid's lowest cell first,
+ * then the others by their volume when full, larger first, equal volumes
+ * in the order of their lowest cells.  A basin's pass is the cell whose
+ * turn in that order joins it to a lower basin's water (the first such
+ * cell); it spills into the basin whose lowest cell is the lowest of what
+ * it joins, where several join at once into the lowest of them.  Does
+ * nothing for a null pointer. */
+void find_basins(const float *grid, double radius, std::vector<BASIN> *out);
 
 #endif
