@@ -95,9 +95,10 @@ static int touching_roots(MERGE_TREE *t, int x, int roots[4])
    return found;
 }
 
-/* Records the basin of root FROM, full where it meets root TO at cell PASS,
- * unless it would spill at its own lowest height. */
-static void record_spill(MERGE_TREE *t, int from, int to, int pass)
+/* Records the basin of root FROM, full where it meets at cell PASS the
+ * water whose lowest cell is INTO, unless it would spill at its own lowest
+ * height. */
+static void record_spill(MERGE_TREE *t, int from, int into, int pass)
 {
    const COMPONENT *c = &t->component[from];
    float level = t->grid[pass];
@@ -108,7 +109,7 @@ static void record_spill(MERGE_TREE *t, int from, int to, int pass)
    b.spills = 1;
    b.spill_level = level;
    b.pass = pass;
-   b.into = t->component[to].lowest;
+   b.into = into;
    flood_stats_from_sums(level, c->before.cells, c->before.area, c->before.height_area,
                          t->radius, &b.full);
    t->basins->push_back(b);
@@ -127,43 +128,60 @@ static int join(MERGE_TREE *t, int a, int b)
    return root;
 }
 
-/* Cell X's turn: it joins the water it touches, which spills into the
- * lowest of it there, or it starts water of its own; a pole node joins
- * with the first cell of its row. */
+/* Water of its own for cell X, which touches none yet; returns its root. */
+static int start_component(MERGE_TREE *t, int x)
+{
+   COMPONENT *c = &t->component[x];
+   c->lowest = x;
+   c->size = 0;
+   c->height = t->grid[x];
+   c->before = c->total = SUMS();
+   return x;
+}
+
+/* The COUNT components of ROOTS meet at cell X: all spill into the one
+ * whose lowest cell is the lowest, and are joined to it; returns the
+ * union's root. */
+static int meet_at(MERGE_TREE *t, int x, const int *roots, int count)
+{
+   int low = 0;
+   for (int k = 1; k < count; k++)
+      if (lower_cell(t->grid, t->component[roots[k]].lowest, t->component[roots[low]].lowest))
+         low = k;
+   int root = roots[low], into = t->component[root].lowest;
+   for (int k = 0; k < count; k++) {
+      if (k == low)
+         continue;
+      record_spill(t, roots[k], into, x);
+      root = join(t, root, roots[k]);
+   }
+   return root;
+}
+
+/* Makes node X (a cell, or a pole node with no height) part of ROOT. */
+static void add_node(MERGE_TREE *t, int root, int x)
+{
+   t->parent[x] = root;
+   t->taken[x] = 1;
+   t->component[root].size++;
+   if (x >= GRID_CELLS)
+      return;
+   double a = t->row_area[x / GRID_COLS];
+   SUMS cell = {1, a, (double)t->grid[x] * a};
+   add_sums(&t->component[root].total, &cell);
+}
+
+/* Cell X's turn: it joins the water it touches, or starts water of its
+ * own; a pole node joins with the first cell of its row. */
 static void take_cell(MERGE_TREE *t, int x)
 {
    int roots[4];
    int count = touching_roots(t, x, roots);
-   int root = x;
-   if (count > 0) {
-      int low = 0;
-      for (int k = 1; k < count; k++)
-         low = lower_cell(t->grid, t->component[roots[k]].lowest,
-                          t->component[roots[low]].lowest) ? k : low;
-      root = roots[low];
-      for (int k = 0; k < count; k++)
-         if (k != low)
-            record_spill(t, roots[k], roots[low], x);
-      for (int k = 0; k < count; k++)
-         root = k != low ? join(t, root, roots[k]) : root;
-   } else {
-      t->component[x].lowest = x;
-      t->component[x].size = 0;
-      t->component[x].height = t->grid[x];
-      t->component[x].before = t->component[x].total = SUMS();
-   }
-   double a = t->row_area[x / GRID_COLS];
-   SUMS cell = {1, a, (double)t->grid[x] * a};
-   t->parent[x] = root;
-   t->taken[x] = 1;
-   t->component[root].size++;
-   add_sums(&t->component[root].total, &cell);
+   int root = count > 0 ? meet_at(t, x, roots, count) : start_component(t, x);
+   add_node(t, root, x);
    int pole = x < GRID_COLS ? NORTH_POLE_NODE : x >= GRID_CELLS - GRID_COLS ? SOUTH_POLE_NODE : -1;
-   if (pole >= 0 && !t->taken[pole]) {
-      t->taken[pole] = 1;
-      t->parent[pole] = root;
-      t->component[root].size++;
-   }
+   if (pole >= 0 && !t->taken[pole])
+      add_node(t, root, pole);
 }
 
 /* The grid's lowest basin first, then the larger volume when full, then

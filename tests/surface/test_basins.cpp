@@ -79,9 +79,12 @@ std::vector<char> reach_by_turn(const std::vector<float> &g, int from, int y)
    return naive_reach(from, [&](int c) { return c == y || lower_cell(g, c, y); });
 }
 
-bool reaches_lower(const std::vector<float> &g, const std::vector<char> &reached, int b)
+/* Whether REACHED holds a cell lower than B; all such cells are in
+ * REGION. */
+bool reaches_lower(const std::vector<float> &g, const std::vector<int> &region,
+                   const std::vector<char> &reached, int b)
 {
-   for (int c = 0; c < GRID_CELLS; c++)
+   for (int c : region)
       if (reached[c] && lower_cell(g, c, b))
          return true;
    return false;
@@ -89,19 +92,22 @@ bool reaches_lower(const std::vector<float> &g, const std::vector<char> &reached
 
 /* The least level of the grid's heights at which water from B reaches a
  * cell lower than B; INFINITY where none is lower. */
-float naive_spill_level(const std::vector<float> &g, const std::vector<float> &heights, int b)
+float naive_spill_level(const std::vector<float> &g, const std::vector<int> &region,
+                        const std::vector<float> &heights, int b)
 {
    for (float v : heights) {
       if (v < g[b])
          continue;
-      if (reaches_lower(g, naive_reach(b, [&](int c) { return g[c] <= v; }), b))
+      if (reaches_lower(g, region, naive_reach(b, [&](int c) { return g[c] <= v; }), b))
          return v;
    }
    return INFINITY;
 }
 
-/* The basin with lowest cell B spilling at LEVEL, from the definitions. */
-BASIN naive_basin(const std::vector<float> &g, int b, float level, double radius)
+/* The basin with lowest cell B spilling at LEVEL, from the definitions;
+ * REGION holds every cell as low as LEVEL. */
+BASIN naive_basin(const std::vector<float> &g, const std::vector<int> &region, int b, float level,
+                  double radius)
 {
    BASIN basin = BASIN();
    basin.lowest = b;
@@ -110,16 +116,14 @@ BASIN naive_basin(const std::vector<float> &g, int b, float level, double radius
    if (isinf(level))
       return basin;
    basin.spills = 1;
-   std::vector<int> candidates;
-   for (int c = 0; c < GRID_CELLS; c++)
-      if (g[c] == level)
-         candidates.push_back(c);
-   for (int y : candidates) {
+   for (int y : region) {
+      if (g[y] != level)
+         continue;
       std::vector<char> reached = reach_by_turn(g, b, y);
-      if (!reaches_lower(g, reached, b))
+      if (!reaches_lower(g, region, reached, b))
          continue;
       basin.pass = y;
-      for (int c = 0; c < GRID_CELLS; c++)
+      for (int c : region)
          if (reached[c] && (basin.into < 0 || lower_cell(g, c, basin.into)))
             basin.into = c;
       break;
@@ -128,19 +132,20 @@ BASIN naive_basin(const std::vector<float> &g, int b, float level, double radius
    return basin;
 }
 
-/* The basins of G whose lowest cells lie among CELLS (all others are known
- * to be none), keyed by lowest cell. */
-std::map<int, BASIN> naive_basins(const std::vector<float> &g, const std::vector<int> &cells,
+/* The basins of G whose lowest cells lie in REGION, in index order, below
+ * every other cell (which is then no basin: lower cells are reached at its
+ * own height), keyed by lowest cell. */
+std::map<int, BASIN> naive_basins(const std::vector<float> &g, const std::vector<int> &region,
                                   double radius)
 {
    std::vector<float> heights(g);
    std::sort(heights.begin(), heights.end());
    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
    std::map<int, BASIN> basins;
-   for (int b : cells) {
-      float level = naive_spill_level(g, heights, b);
+   for (int b : region) {
+      float level = naive_spill_level(g, region, heights, b);
       if (level > g[b])
-         basins[b] = naive_basin(g, b, level, radius);
+         basins[b] = naive_basin(g, region, b, level, radius);
    }
    return basins;
 }
@@ -243,7 +248,6 @@ TEST(Basins, MatchTheNaiveReferenceOnRandomRegions)
       SCOPED_TRACE(c.name);
       std::vector<float> g =
          walled_region_grid(41u, c.first_row, c.last_row, c.first_col, c.cols, 6, 9000.0f);
-      /* A wall cell has lower cells it reaches at its own height: no basin. */
       std::vector<int> region;
       for (int i = 0; i < GRID_CELLS; i++)
          if (g[i] < 9000.0f)
