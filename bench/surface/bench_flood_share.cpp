@@ -11,50 +11,20 @@
 #include <memory>
 #include <vector>
 
-#include "gridtool.h"
+#include "default_planet.h"
 #include "surface.h"
-
-static const std::vector<float> &default_elevation(void)
-{
-   static std::vector<float> grid;
-   if (grid.empty()) {
-      std::vector<int32_t> topo(GRID_CELLS), inertia(GRID_CELLS), albedo(GRID_CELLS);
-      synth_planet(SYNTH_DEFAULT_SEED, topo.data(), inertia.data(), albedo.data());
-      for (int32_t v : topo)
-         grid.push_back(grid_value_from_stored(v));
-   }
-   return grid;
-}
-
-/* The next level of a sweep from -9000 to 21000 and back to the start. */
-static double next_level(int *k)
-{
-   *k = (*k + 1) % 300;
-   return -9000.0 + 100.0 * *k;
-}
 
 static void BM_share_from_table(benchmark::State &state)
 {
    std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
    build_flood_table(default_elevation().data(), 1.0, table.get());
-   FLOOD_STATS s;
-   int k = 0;
-   for (auto _ : state) {
-      flood_table_stats(table.get(), next_level(&k), &s);
-      benchmark::DoNotOptimize(s.fraction);
-   }
+   sweep_table(state, table.get());
 }
 BENCHMARK(BM_share_from_table);
 
 static void BM_share_by_scan(benchmark::State &state)
 {
-   const float *grid = default_elevation().data();
-   FLOOD_STATS s;
-   int k = 0;
-   for (auto _ : state) {
-      flood_stats(grid, next_level(&k), 1.0, &s);
-      benchmark::DoNotOptimize(s.fraction);
-   }
+   sweep_scan(state, 1.0);
 }
 BENCHMARK(BM_share_by_scan)->Unit(benchmark::kMicrosecond);
 

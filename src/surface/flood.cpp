@@ -1,7 +1,8 @@
 /* flood.cpp: cell areas on the sphere and what a water level floods, by one
  * scan of the grid or from a table sorted once.
  *
- * The table keeps the cells in ascending height with prefix sums, so any
+ * The table keeps the cells in ascending order of the level that floods
+ * them (their height, or an ocean's spill level) with prefix sums, so any
  * level is answered by a binary search: the viewer's readout asks again at
  * every step of the water level, and korvi-grid's flood curve asks for
  * hundreds of levels, neither of which should re-scan 64,800 cells.
@@ -39,6 +40,14 @@ static void finish_flood_stats(double level, long cells, double area, double dep
    out->fraction = area / sphere_area(radius);
    out->volume = depth_area / 1000.0;
    out->mean_depth = area > 0.0 ? depth_area / area : 0.0;
+   out->gel = depth_area / sphere_area(radius);
+}
+
+void flood_stats_from_sums(double level, long cells, double area, double height_area,
+                           double radius, FLOOD_STATS *out)
+{
+   double depth_area = level * area - height_area;
+   finish_flood_stats(level, cells, area, depth_area < 0.0 ? 0.0 : depth_area, radius, out);
 }
 
 void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out)
@@ -59,12 +68,14 @@ void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *ou
    finish_flood_stats(level, cells, area, depth_area, radius, out);
 }
 
-void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table)
+/* The cells sorted by KEYS, their sums of GRID's heights. */
+static void build_keyed_table(const float *grid, const float *keys, double radius,
+                              FLOOD_TABLE *table)
 {
    std::vector<int> order(GRID_CELLS);
    for (int i = 0; i < GRID_CELLS; i++)
       order[i] = i;
-   std::sort(order.begin(), order.end(), [grid](int a, int b) { return grid[a] < grid[b]; });
+   std::sort(order.begin(), order.end(), [keys](int a, int b) { return keys[a] < keys[b]; });
    double row_area[GRID_ROWS];
    for (int r = 0; r < GRID_ROWS; r++)
       row_area[r] = cell_area(r, radius);
@@ -72,22 +83,32 @@ void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table)
    table->area_below[0] = table->height_area_below[0] = 0.0;
    for (int k = 0; k < GRID_CELLS; k++) {
       double h = (double)grid[order[k]], a = row_area[order[k] / GRID_COLS];
-      table->heights[k] = grid[order[k]];
+      table->keys[k] = keys[order[k]];
       table->area_below[k + 1] = table->area_below[k] + a;
       table->height_area_below[k + 1] = table->height_area_below[k] + h * a;
    }
 }
 
+void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table)
+{
+   build_keyed_table(grid, grid, radius, table);
+}
+
+void build_ocean_table(const float *grid, const float *spill, double radius,
+                       FLOOD_TABLE *table)
+{
+   if (!grid || !spill || !table)
+      return;
+   build_keyed_table(grid, spill, radius, table);
+}
+
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out)
 {
-   /* A float height compares with the level as the double it converts to
+   /* A float key compares with the level as the double it converts to
     * exactly, as in the scan. */
-   long below = std::lower_bound(table->heights, table->heights + GRID_CELLS, level) -
-                table->heights;
-   double area = table->area_below[below];
-   double depth_area = level * area - table->height_area_below[below];
-   finish_flood_stats(level, below, area, depth_area < 0.0 ? 0.0 : depth_area, table->radius,
-                      out);
+   long below = std::lower_bound(table->keys, table->keys + GRID_CELLS, level) - table->keys;
+   flood_stats_from_sums(level, below, table->area_below[below], table->height_area_below[below],
+                         table->radius, out);
 }
 
 void flood_curve(const float *grid, const double *levels, int count, double radius,

@@ -1,8 +1,9 @@
 /* surface.h: what a grid says about the planet's surface, as numbers: where
- * a cell lies on the sphere, its area, the shade the map paints it in, and
- * what a water level floods.  Shared by the viewer (its map, its readout)
- * and korvi-grid (its pictures, its flood command): plain C library
- * arithmetic only, no GL and no Allegro.
+ * a cell lies on the sphere, its area, the shade the map paints it in, what
+ * a water level floods (everywhere below it, or only what water reaches
+ * from a source) and the grid's closed basins.  Shared by the viewer (its
+ * map, its readout) and korvi-grid (its pictures, its flood command): C and
+ * C++ standard library only, no GL and no Allegro.
  *
  * Areas are exact for a sphere: grid row r covers latitudes 90 - r ... 89 - r
  * whatever the globe's picture stretches, so a cell's area is
@@ -11,6 +12,8 @@
  */
 #ifndef KORVI_SURFACE_H
 #define KORVI_SURFACE_H
+
+#include <vector>
 
 #include "data.h"
 
@@ -89,8 +92,10 @@ double sphere_area(double radius);
 /* What a water level floods: the cells strictly below LEVEL (the flood
  * map's rule), their area (radius units squared, km^2 for a radius in km),
  * their share of the sphere's area, the water volume (depth in elevation
- * units taken as metres: km^3 for a radius in km) and the mean depth
- * (elevation units). */
+ * units taken as metres: km^3 for a radius in km), the mean depth
+ * (elevation units) and the global equivalent layer: the water spread
+ * evenly over the whole sphere, sum of depth x area / sphere area, in
+ * elevation units whatever the radius. */
 typedef struct FLOOD_STATS {
    double level;
    long cells;
@@ -98,30 +103,128 @@ typedef struct FLOOD_STATS {
    double area;
    double volume;
    double mean_depth;
+   double gel;
 } FLOOD_STATS;
 
 /* One scan of the grid. */
 void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out);
 
-/* A grid's cells in ascending height with running sums of their areas and
- * of height times area, so that the cells below any level are a prefix
+/* The stats of water at LEVEL over CELLS cells of total AREA whose sum of
+ * height x area is HEIGHT_AREA, all of them below LEVEL, on a sphere of
+ * RADIUS (a depth-area sum that rounds below 0 counts as 0). */
+void flood_stats_from_sums(double level, long cells, double area, double height_area,
+                           double radius, FLOOD_STATS *out);
+
+/* A grid's cells in ascending order of the level above which each is under
+ * water (its key: its own height for the bathtub flood, its spill level
+ * for an ocean), with running sums of their areas and of their own height
+ * times area, so that the cells under water at any level are a prefix
  * found by a binary search.  About 1.3 MB: keep it static or on the heap. */
 typedef struct FLOOD_TABLE {
    double radius;
-   float heights[GRID_CELLS];                 /* ascending */
-   double area_below[GRID_CELLS + 1];         /* area of the k lowest cells */
+   float keys[GRID_CELLS];                    /* ascending */
+   double area_below[GRID_CELLS + 1];         /* area of the k first cells */
    double height_area_below[GRID_CELLS + 1];  /* their sum of height x area */
 } FLOOD_TABLE;
 
-/* Sorts the cells of GRID once into TABLE for a sphere of RADIUS. */
+/* Sorts the cells of GRID by height once into TABLE for a sphere of RADIUS:
+ * the bathtub flood, every cell below the level under water. */
 void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table);
 
-/* flood_stats at LEVEL from a built table: a lookup, no scan; equal to
- * flood_stats up to rounding. */
+/* The stats of the cells whose key is below LEVEL, from a built table: a
+ * lookup, no scan.  From build_flood_table, equal to flood_stats up to
+ * rounding; from build_ocean_table, the ocean at LEVEL. */
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out);
 
 /* flood_stats for COUNT levels at once (any order), from one table. */
 void flood_curve(const float *grid, const double *levels, int count, double radius,
                  FLOOD_STATS *out);
+
+/* ---- Oceans: water that fills only what it reaches (ocean.cpp) ----
+ * Water passes between cells that share an edge: columns wrap (column 359
+ * touches column 0), and all cells of the top row touch each other through
+ * a node at the north pole, the bottom row likewise through one at the
+ * south pole; a pole node has no height of its own.  Water standing at a
+ * source at level L reaches a cell when some path from the source to it
+ * has every cell, the source and the cell included, strictly below L. */
+
+#define NORTH_POLE_NODE GRID_CELLS
+#define SOUTH_POLE_NODE (GRID_CELLS + 1)
+#define WATER_NODES (GRID_CELLS + 2)
+#define MAX_WATER_NEIGHBOURS GRID_COLS
+
+/* Writes the nodes that touch NODE (a cell, NORTH_POLE_NODE or
+ * SOUTH_POLE_NODE) to OUT, which has room for MAX_WATER_NEIGHBOURS, and
+ * returns their count: a cell's four (north, south, the column before,
+ * the column after; a pole node in place of the missing row), a pole
+ * node's 360 (its row, in column order); 0 for any other NODE. */
+int water_neighbours(int node, int *out);
+
+/* Every cell's spill level from cell SOURCE of GRID: the lowest level at
+ * which water standing at the source reaches it, the least over all paths
+ * from the source of the highest height on the path (ends included), so
+ * each is some cell's height, the source's own at the least.  The ocean at
+ * level L is then the cells whose spill level is below L.  One priority
+ * flood, O(n log n).  Writes GRID_CELLS values to SPILL and returns 0; -1
+ * (SPILL untouched) for a source out of range or a null pointer. */
+int spill_levels(const float *grid, int source, float *spill);
+
+/* TABLE for the ocean whose spill levels SPILL came from spill_levels on
+ * GRID, on a sphere of RADIUS: its keys are the spill levels, its sums of
+ * the cells' own heights, so that flood_table_stats at L gives the ocean at
+ * L (its volume and depths from the cells' heights). */
+void build_ocean_table(const float *grid, const float *spill, double radius,
+                       FLOOD_TABLE *table);
+
+/* What a water level is asked to reach: a share of the sphere (0 ... 1), a
+ * volume (km^3 for a radius in km, as FLOOD_STATS), or a global equivalent
+ * layer (elevation units). */
+enum { TARGET_SHARE, TARGET_VOLUME, TARGET_GEL };
+typedef struct WATER_TARGET {
+   int kind;     /* TARGET_SHARE, TARGET_VOLUME or TARGET_GEL */
+   double value; /* above 0 */
+} WATER_TARGET;
+
+/* The least whole-number level at which the water of TABLE (the bathtub or
+ * an ocean) reaches TARGET: flood_table_stats at *LEVEL gives a share,
+ * volume or GEL at or above the target's value, at *LEVEL - 1 below it.  A
+ * share above that of all cells but not above 1 (their areas sum to 1 only
+ * up to rounding) asks for every cell.  Volume and GEL grow without bound:
+ * the search doubles its step beyond the highest key.  Returns 0; or -1
+ * (*LEVEL untouched) for a target that is not a number, not above 0, a
+ * share above 1, of an unknown kind, or whose level is not a whole number
+ * a double holds exactly (beyond 2^52). */
+int flood_table_level(const FLOOD_TABLE *table, const WATER_TARGET *target, double *level);
+
+/* ---- Basins: the closed depressions of a grid (basins.cpp) ----
+ * A basin is a local minimum of the grid (a flat one, connected cells of
+ * equal height with no lower neighbour, counts as one), identified by its
+ * lowest cell, the first of its minimum in (height, index) order, and
+ * "lower" always means lower in that order.  Water rising in it spills at
+ * the height of the lowest pass out of it to a lower basin: its spill
+ * level, which is above its lowest height (a minimum that would spill at
+ * its own height floods nothing under the strict rule and is no basin).
+ * Nested basins are basins too: a crater in a large basin's floor spills
+ * into that basin at its own rim. */
+typedef struct BASIN {
+   int lowest;        /* its lowest cell */
+   int spills;        /* 0 for the basin of the grid's lowest cell, else 1 */
+   float spill_level; /* INFINITY where it never spills */
+   int pass;          /* the cell at which it meets the lower water; -1 */
+   int into;          /* the lowest cell of the basin it spills into; -1 */
+   FLOOD_STATS full;  /* when full: the ocean from its lowest cell at its
+                         spill level; all 0 where it never spills */
+} BASIN;
+
+/* Every basin of GRID on a sphere of RADIUS, by one pass over the cells in
+ * ascending (height, index) order with union-find, written to OUT
+ * (replacing its contents): the basin of the grid's lowest cell first,
+ * then the others by their volume when full, larger first, equal volumes
+ * in the order of their lowest cells.  A basin's pass is the cell whose
+ * turn in that order joins it to a lower basin's water (the first such
+ * cell); it spills into the basin whose lowest cell is the lowest of what
+ * it joins, where several join at once into the lowest of them.  Does
+ * nothing for a null pointer. */
+void find_basins(const float *grid, double radius, std::vector<BASIN> *out);
 
 #endif

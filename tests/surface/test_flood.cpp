@@ -7,27 +7,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "reference_water.h"
 #include "surface.h"
 
 namespace {
-
-const double R_EARTH = 6371.0;
-
-std::vector<float> random_grid(unsigned seed, float lo, float hi)
-{
-   std::mt19937 rng(seed);
-   std::uniform_real_distribution<float> u(lo, hi);
-   std::vector<float> g(GRID_CELLS);
-   for (float &v : g)
-      v = u(rng);
-   /* Some equal values, as real elevations have. */
-   for (int i = 0; i < GRID_CELLS; i += 7)
-      g[i] = floorf(g[i] / 100.0f) * 100.0f;
-   return g;
-}
 
 /* Area of a cell by numerical integration of R^2 cos(lat) over its degree
  * of latitude (Simpson's rule), times one degree of longitude. */
@@ -39,38 +24,6 @@ double integrated_cell_area(int row, double radius)
    for (int k = 1; k < steps; k++)
       sum += (k % 2 ? 4.0 : 2.0) * cos(bottom + k * h);
    return radius * radius * sum * h / 3.0 * (M_PI / 180.0);
-}
-
-/* flood_stats written straight from its definition. */
-FLOOD_STATS naive_flood(const std::vector<float> &g, double level, double radius)
-{
-   FLOOD_STATS s = FLOOD_STATS();
-   s.level = level;
-   double depth_area = 0.0;
-   for (int i = 0; i < GRID_CELLS; i++) {
-      if ((double)g[i] >= level)
-         continue;
-      int r = i / GRID_COLS;
-      double a = radius * radius * (sin((90.0 - r) * M_PI / 180) - sin((89.0 - r) * M_PI / 180)) *
-                 M_PI / 180;
-      s.cells++;
-      s.area += a;
-      depth_area += (level - g[i]) * a;
-   }
-   s.fraction = s.area / (4 * M_PI * radius * radius);
-   s.volume = depth_area / 1000.0;
-   s.mean_depth = s.area > 0 ? depth_area / s.area : 0.0;
-   return s;
-}
-
-void expect_same_stats(const FLOOD_STATS &a, const FLOOD_STATS &b)
-{
-   EXPECT_EQ(a.level, b.level);
-   EXPECT_EQ(a.cells, b.cells);
-   EXPECT_NEAR(a.fraction, b.fraction, 1e-12);
-   EXPECT_NEAR(a.area, b.area, 1e-9 * 4 * M_PI * R_EARTH * R_EARTH);
-   EXPECT_NEAR(a.volume, b.volume, 1e-9 * fabs(b.volume) + 1e-6);
-   EXPECT_NEAR(a.mean_depth, b.mean_depth, 1e-7 * fabs(b.mean_depth) + 1e-9);
 }
 
 } // namespace
@@ -97,19 +50,26 @@ TEST(FloodStats, HandComputedFixtures)
    EXPECT_NEAR(s.area, 4 * M_PI * R_EARTH * R_EARTH, 1e-3);
    EXPECT_NEAR(s.volume, 0.25 * 4 * M_PI * R_EARTH * R_EARTH, 1e-3);
    EXPECT_NEAR(s.mean_depth, 250.0, 1e-9);
+   EXPECT_NEAR(s.gel, 250.0, 1e-9);
 
    /* Exactly at the level is dry. */
    flood_stats(g.data(), -250.0, R_EARTH, &s);
    EXPECT_EQ(s.cells, 0);
    EXPECT_EQ(s.area, 0.0);
    EXPECT_EQ(s.mean_depth, 0.0);
+   EXPECT_EQ(s.gel, 0.0);
 
-   /* Northern hemisphere under water: half the surface. */
+   /* Northern hemisphere under water: half the surface, 250 deep, spread
+    * over the whole sphere 125 deep whatever the radius. */
    for (int i = GRID_CELLS / 2; i < GRID_CELLS; i++)
       g[i] = 10.0f;
    flood_stats(g.data(), 0.0, 1.0, &s);
    EXPECT_EQ(s.cells, GRID_CELLS / 2);
    EXPECT_NEAR(s.fraction, 0.5, 1e-12);
+   EXPECT_NEAR(s.gel, 125.0, 1e-9);
+   flood_stats(g.data(), 0.0, 3389.5, &s);
+   EXPECT_NEAR(s.gel, 125.0, 1e-9);
+   EXPECT_NEAR(s.volume * 1000.0 / (4 * M_PI * 3389.5 * 3389.5), 125.0, 1e-9);
 
    /* Only the polar row 90 N ... 89 N: (1 - sin 89 deg) / 2 of the sphere,
     * far less than a 180th. */
