@@ -2,10 +2,12 @@
 its X display going away, a full disk, and a korvi.ini it may not write.
 Whatever happens, korvi.ini is either left exactly as it was or holds all
 five keys with every other byte kept."""
+import errno
 import os
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -62,6 +64,46 @@ def waiting_on_a_pipe(pid):
             return f.read().strip() == "wait_for_partner"
     except OSError:
         return False
+
+
+def reading(pid, path):
+    """Whether the process's main thread waits in read(2) on the file
+    PATH."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            fields = f.read().split()
+        return (fields[0] == "0" and
+                os.readlink("/proc/%d/fd/%d" % (pid, int(fields[1], 16))) == path)
+    except (OSError, IndexError, ValueError):
+        return False
+
+
+class Trickle:
+    """A writer of the named pipe PATH that sends the first COUNT bytes of
+    DATA as soon as a reader opens it, then pauses until closed."""
+
+    def __init__(self, path, data, count=100):
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.write, args=(path, data[:count]))
+        self.thread.start()
+
+    def write(self, path, data):
+        fd = None
+        while fd is None and not self.done.is_set():
+            try:
+                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as error:  # ENXIO: no reader yet
+                if error.errno != errno.ENXIO:
+                    raise
+                self.done.wait(0.02)
+        if fd is not None:
+            os.write(fd, data)
+            self.done.wait()
+            os.close(fd)
+
+    def close(self):
+        self.done.set()
+        self.thread.join()
 
 
 class StopSignals(KorviTestCase):
@@ -129,6 +171,24 @@ class StopSignals(KorviTestCase):
                 wait_until(lambda: waiting_on_a_pipe(run.proc.pid),
                            "the loader waits on the pipe")
                 self.stop(run, number)
+
+    def test_while_the_loader_reads_a_grid_file_that_trickles(self):
+        """The pipe's writer sends 100 bytes and then pauses: the signal cuts
+        the loader's read short, and the loader gives up instead of taking
+        the cut read for the end of the file and waiting on."""
+        self.folder.gate("topo.dat")
+        path, data = self.folder.gated
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                run = self.korvi(first_frame=False)
+                writer = Trickle(path, data)
+                try:
+                    self.assertIsNotNone(run.window)
+                    wait_until(lambda: reading(run.proc.pid, path),
+                               "the loader waits in a read of the pipe")
+                    self.stop(run, number)
+                finally:
+                    writer.close()
 
 
 class LostDisplay(unittest.TestCase):

@@ -21,8 +21,9 @@
 /* Everything from the settings file to the terrain mesh, in its fixed order.
  * Returns 0 when ready or when a stop signal ended start-up early
  * (stop_signal says which), -1 when the graphics mode or the font failed
- * (the message has been shown).  A data file that cannot be opened ends the
- * process with status 9, korvi.ini saved. */
+ * (the message has been shown).  Once the settings are read, exit saves
+ * them (save_settings is registered with atexit): a data file that cannot be
+ * opened ends the process with status 9, korvi.ini saved. */
 int init_viewer(void);
 
 /* One frame of the shown view, then the view keys, until Escape is held or
@@ -79,7 +80,8 @@ void load_settings(const char *path, int values[SETTING_COUNT]);
  * edit_settings_text and replaced safely (a temporary beside it, flushed,
  * renamed; links followed, mode kept).  A file whose mode forbids writing
  * stays as it is, silently; any other failure leaves it as it was and prints
- * one line on standard error.  Does nothing before load_settings. */
+ * one line on standard error.  Does nothing before load_settings, nor when
+ * called again after it (atexit may call it after main did). */
 void save_settings(void);
 
 /* ---- Ended from outside (shutdown.cpp) ----

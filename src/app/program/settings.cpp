@@ -15,8 +15,8 @@
 
 #include "files.h"
 
-/* Written by load_settings only: the file, the values read from it, and
- * whether it has been read at all. */
+/* Written by load_settings only: the file, the values read from it; and
+ * whether it has been read and not yet saved (cleared by save_settings). */
 static std::string settings_path;
 static int settings_used[SETTING_COUNT];
 static int settings_loaded = 0;
@@ -64,7 +64,10 @@ static void report_unsaved(int error)
 void save_settings(void)
 {
    std::string text, edited;
-   if (!settings_loaded || !file_write_allowed(settings_path.c_str()))
+   if (!settings_loaded)
+      return;
+   settings_loaded = 0;
+   if (!file_write_allowed(settings_path.c_str()))
       return;
    /* Read again: what changed in the file during the run is kept. */
    if (read_whole_file(settings_path.c_str(), &text) < 0 && errno != ENOENT) {
