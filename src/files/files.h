@@ -30,6 +30,8 @@ typedef struct SAFE_FILE {
    char target[PATH_MAX];    /* the file to replace, symbolic links followed */
    char temporary[PATH_MAX]; /* the temporary beside it */
    FILE *stream;             /* open on the temporary until commit or discard */
+   int descriptor;           /* the temporary's own, open until commit or
+                                discard: what commit flushes to the disk */
    int slot;                 /* its place among the pending temporaries */
 } SAFE_FILE;
 
@@ -54,7 +56,9 @@ int safe_file_open(SAFE_FILE *file, const char *path);
  * commit or discard. */
 int safe_file_close_stream(SAFE_FILE *file);
 
-/* Flushes the temporary to the disk and puts it in the target's place, HOW
+/* Flushes the temporary to the disk, through FILE->descriptor (it is never
+ * opened again by name, which a mode such as 0200 would forbid), and puts it
+ * in the target's place, HOW
  * being SAFE_FILE_REPLACE or SAFE_FILE_NO_REPLACE.  Returns 0; or -1 with
  * errno set, the temporary removed and the target as it was (EEXIST: the
  * name was taken and HOW was SAFE_FILE_NO_REPLACE). */
