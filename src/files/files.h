@@ -91,11 +91,18 @@ void safe_file_remove_pending(void);
  * grid loader) reads it and gives up, so the run ends as Escape ends it. */
 extern volatile sig_atomic_t stop_signal;
 
+/* Notes which of SIGTERM, SIGINT and SIGHUP the process was started with
+ * ignored (nohup ignores SIGHUP; a shell ignores SIGINT in a background
+ * job).  Call first thing in main: allegro_init puts its own handlers in
+ * place of an ignored SIGINT or SIGTERM. */
+void note_ignored_stop_signals(void);
+
 /* Replaces the handlers of SIGTERM, SIGINT and SIGHUP (Allegro's shut
  * Allegro, GL and X down inside the handler, whatever the main thread is
- * doing) by one that only sets stop_signal.  Slow system calls are not
- * restarted after it, so a wait for a slow grid file ends.  Call after
- * allegro_init, which installs Allegro's. */
+ * doing) by one that only sets stop_signal; a signal that
+ * note_ignored_stop_signals found ignored is set back to ignored instead.
+ * Slow system calls are not restarted after the handler, so a wait for a
+ * slow grid file ends.  Call after allegro_init, which installs Allegro's. */
 void catch_stop_signals(void);
 
 #endif

@@ -6,6 +6,7 @@ import errno
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -76,6 +77,27 @@ def reading(pid, path):
                 os.readlink("/proc/%d/fd/%d" % (pid, int(fields[1], 16))) == path)
     except (OSError, IndexError, ValueError):
         return False
+
+
+def ignoring(number):
+    """A command prefix that runs its command with the signal NUMBER
+    ignored, as nohup does with SIGHUP."""
+    return [sys.executable, "-c",
+            "import os, signal, sys\n"
+            "signal.signal(int(sys.argv[1]), signal.SIG_IGN)\n"
+            "os.execvp(sys.argv[2], sys.argv[2:])", str(number)]
+
+
+def signal_masks(pid):
+    """The process's ignored and caught signals, as sets of numbers."""
+    masks = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            name, _, value = line.partition(":")
+            if name in ("SigIgn", "SigCgt"):
+                bits = int(value, 16)
+                masks[name] = {n for n in range(1, 65) if bits >> (n - 1) & 1}
+    return masks["SigIgn"], masks["SigCgt"]
 
 
 class Trickle:
@@ -189,6 +211,40 @@ class StopSignals(KorviTestCase):
                     self.stop(run, number)
                 finally:
                     writer.close()
+
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
+    def test_a_signal_it_was_started_with_ignored_stays_ignored(self):
+        """Started with SIGHUP ignored (nohup) or SIGINT ignored (a shell's
+        background job), korvi leaves that signal ignored and catches the
+        other two: the signal sent, it goes on drawing (P held repaints the
+        map) and ends on Escape with its report and status 0."""
+        log = os.path.join(self.folder.path, "uploads")
+        stops = {signal.SIGTERM, signal.SIGINT, signal.SIGHUP}
+        for number in (signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                run = Korvi(self.x, self.folder)
+                run.prefix = ignoring(number)
+                run.use_gl_probe({"KORVI_UPLOAD_LOG": log})
+                self.runs.append(run)
+                run.start()
+                self.assertIsNotNone(run.window)
+                ignored, caught = signal_masks(run.proc.pid)
+                self.assertIn(number, ignored)
+                self.assertEqual(stops - {number}, stops & caught)
+                os.kill(run.proc.pid, number)
+                with open(log, "w"):
+                    pass
+                run.xdo("keydown", "p")
+                try:
+                    wait_until(lambda: os.path.getsize(log) > 0,
+                               "a frame after the signal repaints the map")
+                finally:
+                    run.xdo("keyup", "p")
+                self.assertEqual(0, run.quit(), run.output + run.errors)
+                run.report()
+                self.assertEqual(PARTIAL_SAVED, read_bytes(self.folder))
+                self.folder.write("korvi.ini", PARTIAL)
+                os.unlink(self.folder.messages_file)
 
 
 class LostDisplay(unittest.TestCase):

@@ -5,7 +5,7 @@
  * the window closed and before the report, or else by exit (start-up
  * registers save_settings with atexit), which saves them once at most.  A
  * stop signal leaves out the report and sets the status to 128 + its
- * number. */
+ * number; one that korvi was started with ignored (nohup) stays ignored. */
 #include <allegro.h>
 #include <malloc.h>
 
@@ -14,6 +14,8 @@
 
 int main(void)
 {
+   /* Before allegro_init, which hides what the process was started with. */
+   note_ignored_stop_signals();
    /* Mesa's software rasteriser frees and re-obtains almost 1 MB of heap in
     * every draw call; with glibc's default thresholds that memory goes back
     * to the system each time and the terrain view runs about three times
