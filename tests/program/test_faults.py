@@ -5,6 +5,7 @@ five keys with every other byte kept."""
 import errno
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,8 @@ PARTIAL_SAVED = b"Fullscreen = 0\nHeight = 480\nUse_hardware = 1\n" + PARTIAL
 COMPLETE = LATIN1 + (b"Color_depth = 16\nFullscreen = 0\nWidth = 640\nHeight = 480\n"
                      b"Use_hardware = 1\n\n[korvi-test]\nnote = \xe9t\xe9\n")
 DISPLAY_LOST = "korvi: lost the connection to the X display\n"
+NOT_REGULAR = "korvi: korvi.ini is not a regular file; using the default settings\n"
+TOO_LARGE = "korvi: korvi.ini is larger than 1 MiB; using the default settings\n"
 # How long a stop may take here before the test calls it a hang: the viewer
 # itself takes well under 100 ms (bench/program/stop_latency.py), but the
 # machine is shared, and the sanitizer build checks for leaks at exit (half
@@ -393,6 +396,66 @@ class SettingsFile(KorviTestCase):
                 self.assertEqual(expected, said(run))
                 if privileged:
                     os.chown(self.folder.path, 0, 0)
+                os.unlink(self.folder.messages_file)
+
+    def zero_device(self):
+        """A device that reads as endless zeros and that korvi may not
+        replace even if it tried: as root, a copy of /dev/zero made in the
+        test's folder (a failed fix then replaces only the copy); otherwise
+        /dev/zero itself, whose folder an unprivileged user cannot write.
+        None when the copy cannot be made or read (no mknod, a nodev
+        mount)."""
+        if os.geteuid() != 0:
+            return "/dev/zero"
+        device = os.path.join(self.folder.path, "zero")
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.stat("/dev/zero").st_rdev)
+            with open(device, "rb") as f:
+                if f.read(16) == bytes(16):
+                    return device
+        except OSError:
+            pass
+        return None
+
+    def test_what_is_no_regular_file_is_neither_read_nor_written(self):
+        """A named pipe would hold start-up in its open, a link to a device
+        of zeros would be read until memory runs out, a file over 1 MiB is
+        no settings file: korvi says so in one line, runs on the defaults
+        (a 640 x 480 window), ends on Escape with status 0, and leaves each
+        as it was."""
+        path = os.path.join(self.folder.path, "korvi.ini")
+        large = b"Width = 800\n" + b"#" * (1 << 20) + b"\n"
+        for name, message in (("named pipe", NOT_REGULAR),
+                              ("link to a device of zeros", NOT_REGULAR),
+                              ("over 1 MiB", TOO_LARGE)):
+            with self.subTest(name):
+                if os.path.lexists(path):
+                    os.unlink(path)
+                if name == "named pipe":
+                    os.mkfifo(path)
+                    kept = lambda: stat.S_ISFIFO(os.lstat(path).st_mode)
+                elif name == "over 1 MiB":
+                    self.folder.write("korvi.ini", large)
+                    kept = lambda: read_bytes(self.folder) == large
+                else:
+                    device = self.zero_device()
+                    if device is None:
+                        self.skipTest("no device of zeros that is safe to offer")
+                    os.symlink(device, path)
+                    rdev = os.stat(device).st_rdev
+                    kept = lambda: (os.path.islink(path) and
+                                    stat.S_ISCHR(os.lstat(device).st_mode) and
+                                    os.lstat(device).st_rdev == rdev)
+                run = Korvi(self.x, self.folder)
+                run.split_errors = True
+                self.runs.append(run)
+                run.start()
+                self.assertIsNotNone(run.window, "no window")
+                self.assertEqual((640, 480), run.window_size())
+                self.quit_after_a_frame(run)
+                self.assertEqual([message], said(run))
+                self.assertTrue(kept(), "korvi.ini is as it was")
+                self.assertEqual([], temporaries(self.folder.path))
                 os.unlink(self.folder.messages_file)
 
 

@@ -322,6 +322,63 @@ TEST_F(SettingsFile, SavesOnlyWhatIsMissingAndOnlyWhereAllowed)
    }
 }
 
+/* What is no regular file, or too large to be settings, is read as no
+ * settings at all, said once, and never written over; up to 1 MiB is read. */
+TEST_F(SettingsFile, OnlyARegularFileOfSaneSizeIsReadOrWritten)
+{
+   const std::string MiB(1 << 20, '#');
+   const std::string width = "Width = 800\n";
+   const std::string exactly = width + MiB.substr(width.size() + 1) + "\n";
+   const std::string over = width + MiB;
+   const std::string not_regular = "korvi: " + path + " is not a regular file; using the default settings\n";
+   struct {
+      const char *name;
+      const char *kind; /* "fifo", "link to fifo" or "file" */
+      const std::string *bytes;
+      VALUES expected;
+      std::string said;
+      bool written;
+   } cases[] = {
+      {"named pipe", "fifo", NULL, DEFAULTS, not_regular, false},
+      {"link to a named pipe", "link to fifo", NULL, DEFAULTS, not_regular, false},
+      {"1 MiB", "file", &exactly, with(SETTING_WIDTH, 800), "", true},
+      {"over 1 MiB", "file", &over, DEFAULTS,
+       "korvi: " + path + " is larger than 1 MiB; using the default settings\n", false},
+   };
+   const std::string pipe = dir + "/pipe";
+   for (auto &c : cases) {
+      unlink(path.c_str());
+      unlink(pipe.c_str());
+      if (strcmp(c.kind, "file") == 0) {
+         put(*c.bytes);
+      }
+      else {
+         ASSERT_EQ(0, mkfifo(strcmp(c.kind, "fifo") == 0 ? path.c_str() : pipe.c_str(), 0644));
+      }
+      if (strcmp(c.kind, "link to fifo") == 0) {
+         ASSERT_EQ(0, symlink("pipe", path.c_str()));
+      }
+      ino_t before = inode();
+      VALUES values;
+      testing::internal::CaptureStderr();
+      load_settings(path.c_str(), values.v);
+      std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(c.expected, values) << c.name;
+      EXPECT_EQ(c.said, said) << c.name;
+      testing::internal::CaptureStderr();
+      save_settings();
+      EXPECT_EQ("", testing::internal::GetCapturedStderr()) << c.name;
+      EXPECT_EQ(c.written, inode() != before) << c.name;
+      struct stat st;
+      if (strcmp(c.kind, "file") != 0) {
+         EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.name;
+      }
+      else if (!c.written) {
+         EXPECT_EQ(*c.bytes, get()) << c.name;
+      }
+   }
+}
+
 TEST_F(SettingsFile, AFailedWriteLeavesTheFileAndSaysWhy)
 {
    /* A folder in place of the file: it can be neither read nor replaced. */
