@@ -380,6 +380,24 @@ TEST_F(SettingsFile, SavesOnlyWhatIsMissingAndOnlyWhereAllowed)
    }
 }
 
+/* main saves the settings, and exit calls save_settings again (start-up
+ * registers it with atexit): the second call writes nothing, even when the
+ * file has lost a key since. */
+TEST_F(SettingsFile, SavesOnceAtMost)
+{
+   put("Width = 800\n");
+   VALUES values;
+   load_settings(path.c_str(), values.v);
+   save_settings();
+   EXPECT_EQ("Color_depth = 16\nFullscreen = 0\nHeight = 480\nUse_hardware = 1\nWidth = 800\n",
+             get());
+   put("Width = 800\n");
+   ino_t before = inode();
+   save_settings();
+   EXPECT_EQ("Width = 800\n", get());
+   EXPECT_EQ(before, inode());
+}
+
 /* What is no regular file, or too large to be settings, is read as no
  * settings at all, said once, and never written over; up to 1 MiB is read. */
 TEST_F(SettingsFile, OnlyARegularFileOfSaneSizeIsReadOrWritten)
