@@ -1,7 +1,7 @@
 /* Benchmark of load_grids on the default data set (korvi-grid's synthetic
  * planet, seed 1, written to a temporary directory first), against reading
- * the same three files' bytes with fread: the peer shows what the byte-wise
- * fgetc decoding costs over the bare I/O. */
+ * the same three files' bytes with fread: the peer shows what the decoding
+ * and the loader's own reads cost over the bare I/O. */
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -44,7 +44,8 @@ static void BM_load_grids(benchmark::State &state)
       return;
    }
    for (auto _ : state) {
-      load_grids();
+      if (load_grids() < 0)
+         state.SkipWithError("stopped");
       benchmark::DoNotOptimize(topo_grid);
    }
 }

@@ -30,39 +30,30 @@ extern float topo_min, topo_max;
 extern float inertia_min, inertia_max;
 extern float albedo_min, albedo_max;
 
-/* Next four bytes of the stream, least significant first, as a signed
- * 32-bit integer.  A byte past the end (or after a read error) counts as
- * 0xFF. */
-int32_t read_int32_le(FILE *stream);
+/* Four bytes, least significant first, as a signed 32-bit integer. */
+int32_t int32_from_le(const unsigned char *bytes);
 
 /* A stored integer as the viewer holds it: times 0.001 in double precision,
  * rounded to float. */
 float grid_value_from_stored(int32_t stored);
 
 /* Reads one grid file's header and 64,800 values from an open stream.
- * Never fails: missing bytes follow the 0xFF rule. */
+ * Never fails: missing bytes (past the end, or after a read error) follow
+ * the 0xFF rule. */
 void read_grid_stream(FILE *stream, float *grid, float *min, float *max);
 
-/* Opens NAME ("rb"), reads it with read_grid_stream and closes it.
- * Returns 0, or -1 (nothing written to the outputs) when it cannot be opened. */
+/* Reads the grid file NAME as read_grid_stream does, looking at stop_signal
+ * (files.h) before each read: a stop signal ends a wait for a slow file (a
+ * pipe) at once.  Returns 0; or -1, nothing written to the outputs, with
+ * errno set when NAME cannot be opened, or EINTR when a stop signal came
+ * first. */
 int load_grid_file(const char *name, float *grid, float *min, float *max);
 
 /* Loads albedo.dat, inertia.dat and topo.dat from the current directory, in
- * that order.  Returns 0; or -1 with errno set when a file cannot be opened
- * (EINTR: a signal cut a wait for it short), the files after it not opened. */
-int try_load_grids(void);
-
-/* try_load_grids, but a file that cannot be opened ends the process with
- * EXIT_DATA_FILE and no message. */
-void load_grids(void);
-
-/* Writes one value as four little-endian bytes. */
-void write_int32_le(FILE *stream, int32_t value);
-
-/* Writes a complete grid file from stored integers (values are quantities
- * times 1000).  Writes to NAME directly; returns 0, or -1 if the file could
- * not be opened or written. */
-int write_grid_file(const char *name, int32_t stored_min, int32_t stored_max,
-                    const int32_t *stored_values);
+ * that order.  Returns 0; or -1 when a stop signal came first, the grids
+ * not all loaded.  A file that cannot be opened ends the process with
+ * EXIT_DATA_FILE and no message (by exit: atexit handlers run), the files
+ * after it not opened. */
+int load_grids(void);
 
 #endif

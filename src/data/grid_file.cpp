@@ -1,28 +1,36 @@
-/* grid_file.cpp: reading and writing the grid file format, and the viewer's
- * three grids.
+/* grid_file.cpp: reading the grid file format, and the viewer's three
+ * grids.
  *
- * Reading goes byte by byte through fgetc so that a short file, an empty
- * file or a stream in error yields 0xFF for each missing byte, as the format
- * demands; the stream's own buffering keeps that cheap.
+ * A file's bytes go into a buffer of a whole file's size that holds 0xFF
+ * wherever nothing was read, and are decoded from there: a short file, an
+ * empty one or one whose reading failed yields 0xFF for each missing byte,
+ * as the format demands.  The loader reads with read(2) itself, so that it
+ * can look at the stop flag before each read and after each one a signal
+ * cuts short: a slow file (a pipe) never holds a stopped viewer.
  */
 #include "data.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "files.h"
 
 DATA_GRID topo_grid, inertia_grid, albedo_grid;
 float topo_min, topo_max;
 float inertia_min, inertia_max;
 float albedo_min, albedo_max;
 
-int32_t read_int32_le(FILE *stream)
+int32_t int32_from_le(const unsigned char *bytes)
 {
-   uint32_t b0 = (uint32_t)fgetc(stream) & 0xFF;
-   uint32_t b1 = (uint32_t)fgetc(stream) & 0xFF;
-   uint32_t b2 = (uint32_t)fgetc(stream) & 0xFF;
-   uint32_t b3 = (uint32_t)fgetc(stream) & 0xFF;
+   uint32_t u = (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) |
+                ((uint32_t)bytes[3] << 24);
    /* Unsigned assembly, then a two's complement reinterpretation: no signed
-    * overflow when b3's top bit is set. */
-   return (int32_t)(b0 | (b1 << 8) | (b2 << 16) | (b3 << 24));
+    * overflow when the top bit is set. */
+   return (int32_t)u;
 }
 
 float grid_value_from_stored(int32_t stored)
@@ -30,60 +38,84 @@ float grid_value_from_stored(int32_t stored)
    return (float)((double)stored * 0.001);
 }
 
+/* The header and the 64,800 values of GRID_FILE_BYTES bytes. */
+static void decode_grid_bytes(const unsigned char *bytes, float *grid, float *min, float *max)
+{
+   *min = grid_value_from_stored(int32_from_le(bytes));
+   *max = grid_value_from_stored(int32_from_le(bytes + 4));
+   const unsigned char *values = bytes + GRID_HEADER_BYTES;
+   for (int i = 0; i < GRID_CELLS; i++)
+      grid[i] = grid_value_from_stored(int32_from_le(values + 4 * i));
+}
+
 void read_grid_stream(FILE *stream, float *grid, float *min, float *max)
 {
-   *min = grid_value_from_stored(read_int32_le(stream));
-   *max = grid_value_from_stored(read_int32_le(stream));
-   for (int i = 0; i < GRID_CELLS; i++)
-      grid[i] = grid_value_from_stored(read_int32_le(stream));
+   std::vector<unsigned char> bytes(GRID_FILE_BYTES, 0xFF);
+   (void)!fread(bytes.data(), 1, bytes.size(), stream);
+   decode_grid_bytes(bytes.data(), grid, min, max);
+}
+
+/* Reads up to GRID_FILE_BYTES of FD into BYTES, until the end or a real
+ * error; what is not read stays as it was.  A read that a signal cuts short
+ * is made again, unless that signal (or an earlier one) was a stop signal.
+ * Returns 0, or -1 (errno EINTR) when a stop signal came first. */
+static int read_file_bytes(int fd, unsigned char *bytes)
+{
+   size_t have = 0;
+   while (have < GRID_FILE_BYTES) {
+      if (stop_signal) {
+         errno = EINTR;
+         return -1;
+      }
+      ssize_t n = read(fd, bytes + have, GRID_FILE_BYTES - have);
+      if (n > 0)
+         have += (size_t)n;
+      else if (n == 0 || errno != EINTR)
+         break;
+   }
+   return 0;
+}
+
+/* Opens NAME for reading, again after a signal that was no stop signal
+ * (opening a pipe waits for its writer).  Returns the descriptor, or -1 with
+ * errno set (EINTR when a stop signal came first). */
+static int open_for_reading(const char *name)
+{
+   for (;;) {
+      if (stop_signal) {
+         errno = EINTR;
+         return -1;
+      }
+      int fd = open(name, O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 || errno != EINTR)
+         return fd;
+   }
 }
 
 int load_grid_file(const char *name, float *grid, float *min, float *max)
 {
-   FILE *stream = fopen(name, "rb");
-   if (!stream)
+   int fd = open_for_reading(name);
+   if (fd < 0)
       return -1;
-   read_grid_stream(stream, grid, min, max);
-   fclose(stream);
+   std::vector<unsigned char> bytes(GRID_FILE_BYTES, 0xFF);
+   int stopped = read_file_bytes(fd, bytes.data());
+   close(fd);
+   if (stopped < 0) {
+      errno = EINTR;
+      return -1;
+   }
+   decode_grid_bytes(bytes.data(), grid, min, max);
    return 0;
 }
 
-int try_load_grids(void)
+int load_grids(void)
 {
    if (load_grid_file("albedo.dat", albedo_grid, &albedo_min, &albedo_max) < 0 ||
        load_grid_file("inertia.dat", inertia_grid, &inertia_min, &inertia_max) < 0 ||
-       load_grid_file("topo.dat", topo_grid, &topo_min, &topo_max) < 0)
-      return -1;
-   return 0;
-}
-
-void load_grids(void)
-{
-   if (try_load_grids() < 0)
+       load_grid_file("topo.dat", topo_grid, &topo_min, &topo_max) < 0) {
+      if (stop_signal)
+         return -1;
       exit(EXIT_DATA_FILE);
-}
-
-void write_int32_le(FILE *stream, int32_t value)
-{
-   uint32_t u = (uint32_t)value;
-   fputc((int)(u & 0xFF), stream);
-   fputc((int)((u >> 8) & 0xFF), stream);
-   fputc((int)((u >> 16) & 0xFF), stream);
-   fputc((int)((u >> 24) & 0xFF), stream);
-}
-
-int write_grid_file(const char *name, int32_t stored_min, int32_t stored_max,
-                    const int32_t *stored_values)
-{
-   FILE *stream = fopen(name, "wb");
-   if (!stream)
-      return -1;
-   write_int32_le(stream, stored_min);
-   write_int32_le(stream, stored_max);
-   for (int i = 0; i < GRID_CELLS; i++)
-      write_int32_le(stream, stored_values[i]);
-   int failed = ferror(stream);
-   if (fclose(stream) != 0)
-      failed = 1;
-   return failed ? -1 : 0;
+   }
+   return 0;
 }

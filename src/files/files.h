@@ -30,6 +30,8 @@ typedef struct SAFE_FILE {
    char target[PATH_MAX];    /* the file to replace, symbolic links followed */
    char temporary[PATH_MAX]; /* the temporary beside it */
    FILE *stream;             /* open on the temporary until commit or discard */
+   int descriptor;           /* the temporary's own, open until commit or
+                                discard: what commit flushes to the disk */
    int slot;                 /* its place among the pending temporaries */
 } SAFE_FILE;
 
@@ -54,7 +56,9 @@ int safe_file_open(SAFE_FILE *file, const char *path);
  * commit or discard. */
 int safe_file_close_stream(SAFE_FILE *file);
 
-/* Flushes the temporary to the disk and puts it in the target's place, HOW
+/* Flushes the temporary to the disk, through FILE->descriptor (it is never
+ * opened again by name, which a mode such as 0200 would forbid), and puts it
+ * in the target's place, HOW
  * being SAFE_FILE_REPLACE or SAFE_FILE_NO_REPLACE.  Returns 0; or -1 with
  * errno set, the temporary removed and the target as it was (EEXIST: the
  * name was taken and HOW was SAFE_FILE_NO_REPLACE). */
@@ -108,11 +112,18 @@ int write_png_file(const char *path, const PNG_PICTURE *picture, int how);
  * grid loader) reads it and gives up, so the run ends as Escape ends it. */
 extern volatile sig_atomic_t stop_signal;
 
+/* Notes which of SIGTERM, SIGINT and SIGHUP the process was started with
+ * ignored (nohup ignores SIGHUP; a shell ignores SIGINT in a background
+ * job).  Call first thing in main: allegro_init puts its own handlers in
+ * place of an ignored SIGINT or SIGTERM. */
+void note_ignored_stop_signals(void);
+
 /* Replaces the handlers of SIGTERM, SIGINT and SIGHUP (Allegro's shut
  * Allegro, GL and X down inside the handler, whatever the main thread is
- * doing) by one that only sets stop_signal.  Slow system calls are not
- * restarted after it, so a wait for a slow grid file ends.  Call after
- * allegro_init, which installs Allegro's. */
+ * doing) by one that only sets stop_signal; a signal that
+ * note_ignored_stop_signals found ignored is set back to ignored instead.
+ * Slow system calls are not restarted after the handler, so a wait for a
+ * slow grid file ends.  Call after allegro_init, which installs Allegro's. */
 void catch_stop_signals(void);
 
 #endif

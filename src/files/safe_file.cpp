@@ -115,6 +115,7 @@ static mode_t adopt_target_mode(int fd, const char *target)
 int safe_file_open(SAFE_FILE *file, const char *path)
 {
    file->stream = NULL;
+   file->descriptor = -1;
    file->temporary[0] = '\0';
    file->slot = -1;
    if (resolve_link_target(path, file->target) < 0)
@@ -128,15 +129,18 @@ int safe_file_open(SAFE_FILE *file, const char *path)
       errno = ENAMETOOLONG;
       return -1;
    }
-   int fd = mkstemp(file->temporary);
-   if (fd < 0) {
+   file->descriptor = mkstemp(file->temporary);
+   if (file->descriptor < 0) {
       file->temporary[0] = '\0';
       return -1;
    }
-   if (hold_pending(file) < 0 || fchmod(fd, adopt_target_mode(fd, file->target)) != 0 ||
-       !(file->stream = fdopen(fd, "wb"))) {
+   int fd = -1;
+   if (hold_pending(file) < 0 ||
+       fchmod(file->descriptor, adopt_target_mode(file->descriptor, file->target)) != 0 ||
+       (fd = dup(file->descriptor)) < 0 || !(file->stream = fdopen(fd, "wb"))) {
       int saved = errno;
-      close(fd);
+      if (fd >= 0)
+         close(fd);
       safe_file_discard(file);
       errno = saved;
       return -1;
@@ -160,10 +164,10 @@ int safe_file_close_stream(SAFE_FILE *file)
    return failed ? -1 : 0;
 }
 
-/* fsync of a file or directory by name. */
-static int sync_path(const char *path, int flags)
+/* fsync of a directory by name. */
+static int sync_directory(const char *path)
 {
-   int fd = open(path, O_RDONLY | flags);
+   int fd = open(path, O_RDONLY | O_DIRECTORY);
    if (fd < 0)
       return -1;
    int result = fsync(fd);
@@ -173,11 +177,23 @@ static int sync_path(const char *path, int flags)
    return result;
 }
 
+/* fsync of the temporary through its own descriptor, which is then closed.
+ * Returns 0, or -1 with errno set. */
+static int sync_temporary(SAFE_FILE *file)
+{
+   int result = fsync(file->descriptor);
+   int saved = errno;
+   close(file->descriptor);
+   file->descriptor = -1;
+   errno = saved;
+   return result;
+}
+
 int safe_file_commit(SAFE_FILE *file, int how)
 {
    int placed;
    errno = 0;
-   if (safe_file_close_stream(file) < 0 || sync_path(file->temporary, 0) < 0)
+   if (safe_file_close_stream(file) < 0 || sync_temporary(file) < 0)
       placed = -1;
    else if (how == SAFE_FILE_NO_REPLACE)
       placed = link(file->temporary, file->target);
@@ -194,7 +210,7 @@ int safe_file_commit(SAFE_FILE *file, int how)
    /* The rename itself reaches the disk with its directory. */
    char dir[PATH_MAX];
    directory_of(file->target, dir);
-   sync_path(dir, O_DIRECTORY);
+   sync_directory(dir);
    return 0;
 }
 
@@ -204,6 +220,10 @@ void safe_file_discard(SAFE_FILE *file)
    if (file->stream) {
       fclose(file->stream);
       file->stream = NULL;
+   }
+   if (file->descriptor >= 0) {
+      close(file->descriptor);
+      file->descriptor = -1;
    }
    if (file->temporary[0])
       unlink(file->temporary);

@@ -1,31 +1,44 @@
 /* Tests of the grid file reader: byte order, scaling, the 0xFF rule for
- * missing bytes, and which files load_grids opens before it gives up. */
+ * missing bytes, which files load_grids opens before it gives up, and a
+ * stop signal that comes while it waits for a slow file. */
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data.h"
+#include "files.h"
 #include "temp_folder.h"
 
 /* The names of the .dat files opened so far, for the death tests. */
 static std::string opened_dat_files;
 
-extern "C" FILE *__real_fopen(const char *name, const char *mode);
-extern "C" FILE *__wrap_fopen(const char *name, const char *mode)
+extern "C" int __real_open(const char *name, int flags, ...);
+extern "C" int __wrap_open(const char *name, int flags, ...)
 {
+   va_list args;
+   va_start(args, flags);
+   mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(args, int) : 0;
+   va_end(args);
    size_t n = strlen(name);
    if (n > 4 && strcmp(name + n - 4, ".dat") == 0)
       opened_dat_files += std::string(opened_dat_files.empty() ? "" : " ") + name;
-   return __real_fopen(name, mode);
+   return __real_open(name, flags, mode);
 }
 
 static void print_opened_dat_files(void)
@@ -89,7 +102,7 @@ struct INT32_CASE {
    int32_t expected;
 };
 
-TEST(ReadInt32Le, AssemblesLittleEndianTwosComplement)
+TEST(Int32FromLe, AssemblesLittleEndianTwosComplement)
 {
    static const INT32_CASE cases[] = {
       {"zero", {0, 0, 0, 0}, 0},
@@ -100,24 +113,25 @@ TEST(ReadInt32Le, AssemblesLittleEndianTwosComplement)
       {"most negative", {0x00, 0x00, 0x00, 0x80}, INT32_MIN},
       {"most positive", {0xFF, 0xFF, 0xFF, 0x7F}, INT32_MAX},
    };
-   for (const INT32_CASE &c : cases) {
-      FILE *f = tmpfile();
-      fwrite(c.bytes, 1, 4, f);
-      rewind(f);
-      EXPECT_EQ(c.expected, read_int32_le(f)) << c.name;
-      fclose(f);
-   }
+   for (const INT32_CASE &c : cases)
+      EXPECT_EQ(c.expected, int32_from_le(c.bytes)) << c.name;
 }
 
-TEST(ReadInt32Le, MissingBytesReadAsFF)
+TEST(ReadGridStream, MissingBytesReadAsFF)
 {
    static const unsigned char two[2] = {0x34, 0x12};
    FILE *f = tmpfile();
+   ASSERT_TRUE(f != NULL);
    fwrite(two, 1, 2, f);
    rewind(f);
-   EXPECT_EQ((int32_t)0xFFFF1234u, read_int32_le(f)) << "value cut short";
-   EXPECT_EQ(-1, read_int32_le(f)) << "value wholly past the end";
+   static DATA_GRID grid;
+   float lo = 0, hi = 0;
+   read_grid_stream(f, grid, &lo, &hi);
    fclose(f);
+   EXPECT_EQ(grid_value_from_stored((int32_t)0xFFFF1234u), lo) << "value cut short";
+   EXPECT_EQ(grid_value_from_stored(-1), hi) << "value wholly past the end";
+   for (int i = 0; i < GRID_CELLS; i++)
+      ASSERT_EQ(grid_value_from_stored(-1), grid[i]) << "cell " << i;
 }
 
 TEST(GridValueFromStored, ScalesInDoubleThenRoundsToFloat)
@@ -221,7 +235,7 @@ TEST_F(GridFileTest, LoadGridsReadsAllThreeIntoTheirGrids)
    append_le(&topo, -8000000);
    append_le(&topo, 20000000);
    write_bytes("topo.dat", topo);
-   load_grids();
+   EXPECT_EQ(0, load_grids());
    EXPECT_EQ(grid_value_from_stored(100), albedo_min);
    EXPECT_EQ(grid_value_from_stored(400), inertia_max);
    EXPECT_EQ(grid_value_from_stored(1 + 99), albedo_grid[99]);
@@ -232,15 +246,75 @@ TEST_F(GridFileTest, LoadGridsReadsAllThreeIntoTheirGrids)
       ASSERT_EQ(grid_value_from_stored(-1), topo_grid[i]) << "cell " << i;
 }
 
-/* The viewer tells a missing file from a wait that a signal cut short by
- * errno, so the failure comes back instead of ending the process. */
-TEST_F(GridFileTest, TryLoadGridsReportsAMissingFileWithItsError)
+/* Whether thread TID of this process waits in read(2) on a named pipe: its
+ * system call is read (number 0) on a descriptor that names a FIFO. */
+static bool reading_a_pipe(pid_t tid)
 {
-   write_bytes("albedo.dat", grid_bytes(0, 1, 0));
-   unlink("inertia.dat");
+   char path[64];
+   snprintf(path, sizeof path, "/proc/self/task/%d/syscall", (int)tid);
+   FILE *f = fopen(path, "r");
+   if (!f)
+      return false;
+   long number = -1;
+   unsigned long fd = 0;
+   int fields = fscanf(f, "%ld %lx", &number, &fd);
+   fclose(f);
+   if (fields != 2 || number != 0)
+      return false;
+   char link[64];
+   snprintf(link, sizeof link, "/proc/self/fd/%lu", fd);
+   struct stat st;
+   return stat(link, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+/* A stop signal while the loader waits in a read of a named pipe whose
+ * writer sent a few bytes and then pauses: the read is cut short and the
+ * loader gives up at once, the grid untouched.  (A loader that took the cut
+ * read for the end of the file would read on and wait again, until the
+ * writer gives up after 20 seconds and closes the pipe.) */
+TEST_F(GridFileTest, AStopSignalEndsAReadThatWaits)
+{
+   ASSERT_EQ(0, mkfifo("g.dat", 0600));
+   catch_stop_signals();
+   stop_signal = 0;
+   pid_t loader = (pid_t)syscall(SYS_gettid);
+   pthread_t loader_thread = pthread_self();
+   std::atomic<bool> returned(false);
+   std::thread writer([&] {
+      int fd = open("g.dat", O_WRONLY); /* waits for the loader's open */
+      static const unsigned char some[100] = {0};
+      if (fd < 0 || write(fd, some, sizeof some) != (ssize_t)sizeof some)
+         return;
+      for (int i = 0; i < 20000 && !reading_a_pipe(loader); i++)
+         usleep(1000);
+      pthread_kill(loader_thread, SIGTERM);
+      for (int i = 0; i < 20000 && !returned; i++)
+         usleep(1000);
+      close(fd);
+   });
+   static DATA_GRID grid;
+   grid[0] = 42.0f;
+   float lo = 3.0f, hi = 4.0f;
    errno = 0;
-   EXPECT_EQ(-1, try_load_grids());
-   EXPECT_EQ(ENOENT, errno);
+   int loaded = load_grid_file("g.dat", grid, &lo, &hi);
+   int error = errno;
+   returned = true;
+   writer.join();
+   EXPECT_EQ(SIGTERM, stop_signal);
+   EXPECT_EQ(-1, loaded);
+   EXPECT_EQ(EINTR, error);
+   EXPECT_EQ(42.0f, grid[0]);
+   EXPECT_EQ(3.0f, lo);
+   EXPECT_EQ(4.0f, hi);
+
+   /* With the flag up, load_grids gives up before it opens anything, and
+    * does not take the stop for a missing file. */
+   opened_dat_files.clear();
+   EXPECT_EQ(-1, load_grids());
+   EXPECT_EQ("", opened_dat_files);
+   stop_signal = 0;
+   for (int number : {SIGTERM, SIGINT, SIGHUP})
+      signal(number, SIG_DFL);
 }
 
 TEST_F(GridFileTest, AMissingFileExitsWithNineAndOpensNothingAfterIt)
@@ -261,7 +335,7 @@ TEST_F(GridFileTest, AMissingFileExitsWithNineAndOpensNothingAfterIt)
          {
             opened_dat_files.clear();
             atexit(print_opened_dat_files);
-            load_grids();
+            (void)load_grids();
          },
          ::testing::ExitedWithCode(EXIT_DATA_FILE), c.opened)
          << c.missing;

@@ -95,6 +95,36 @@ TEST_F(SafeFile, ReplacingKeepsTheOldFilesMode)
    EXPECT_EQ(names(), std::set<std::string>{"a.ini"});
 }
 
+/* A file only its owner may write, and not even read: the owner replaces
+ * it all the same, the mode kept.  The temporary takes that mode before it
+ * is flushed, so it must be flushed through the descriptor that wrote it,
+ * never opened again by name.  Root may open anything, so as root the
+ * write runs as another user, who owns the file and the folder. */
+TEST_F(SafeFile, AFileOnlyItsOwnerMayWriteIsReplacedByItsOwner)
+{
+   const uid_t OWNER = 65534;
+   put("a.ini", "old", 0200);
+   bool as_root = geteuid() == 0;
+   if (as_root) {
+      ASSERT_EQ(0, chown(dir.c_str(), OWNER, OWNER));
+      ASSERT_EQ(0, chown(path("a.ini").c_str(), OWNER, OWNER));
+   }
+   pid_t child = fork();
+   ASSERT_GE(child, 0);
+   if (child == 0) {
+      if (as_root && (setgid(OWNER) != 0 || setuid(OWNER) != 0))
+         _exit(2);
+      _exit(safe_write_file(path("a.ini").c_str(), "new", 3) == 0 ? 0 : 1);
+   }
+   int status = 0;
+   ASSERT_EQ(waitpid(child, &status, 0), child);
+   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed";
+   EXPECT_EQ(mode_of("a.ini"), (mode_t)0200);
+   chmod(path("a.ini").c_str(), 0600);
+   EXPECT_EQ(get("a.ini"), "new");
+   EXPECT_EQ(names(), std::set<std::string>{"a.ini"});
+}
+
 TEST_F(SafeFile, SymbolicLinksAreWrittenThrough)
 {
    ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);

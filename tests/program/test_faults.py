@@ -2,10 +2,14 @@
 its X display going away, a full disk, and a korvi.ini it may not write.
 Whatever happens, korvi.ini is either left exactly as it was or holds all
 five keys with every other byte kept."""
+import errno
 import os
 import signal
+import stat
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -19,6 +23,8 @@ PARTIAL_SAVED = b"Fullscreen = 0\nHeight = 480\nUse_hardware = 1\n" + PARTIAL
 COMPLETE = LATIN1 + (b"Color_depth = 16\nFullscreen = 0\nWidth = 640\nHeight = 480\n"
                      b"Use_hardware = 1\n\n[korvi-test]\nnote = \xe9t\xe9\n")
 DISPLAY_LOST = "korvi: lost the connection to the X display\n"
+NOT_REGULAR = "korvi: korvi.ini is not a regular file; using the default settings\n"
+TOO_LARGE = "korvi: korvi.ini is larger than 1 MiB; using the default settings\n"
 # How long a stop may take here before the test calls it a hang: the viewer
 # itself takes well under 100 ms (bench/program/stop_latency.py), but the
 # machine is shared, and the sanitizer build checks for leaks at exit (half
@@ -62,6 +68,67 @@ def waiting_on_a_pipe(pid):
             return f.read().strip() == "wait_for_partner"
     except OSError:
         return False
+
+
+def reading(pid, path):
+    """Whether the process's main thread waits in read(2) on the file
+    PATH."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            fields = f.read().split()
+        return (fields[0] == "0" and
+                os.readlink("/proc/%d/fd/%d" % (pid, int(fields[1], 16))) == path)
+    except (OSError, IndexError, ValueError):
+        return False
+
+
+def ignoring(number):
+    """A command prefix that runs its command with the signal NUMBER
+    ignored, as nohup does with SIGHUP."""
+    return [sys.executable, "-c",
+            "import os, signal, sys\n"
+            "signal.signal(int(sys.argv[1]), signal.SIG_IGN)\n"
+            "os.execvp(sys.argv[2], sys.argv[2:])", str(number)]
+
+
+def signal_masks(pid):
+    """The process's ignored and caught signals, as sets of numbers."""
+    masks = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            name, _, value = line.partition(":")
+            if name in ("SigIgn", "SigCgt"):
+                bits = int(value, 16)
+                masks[name] = {n for n in range(1, 65) if bits >> (n - 1) & 1}
+    return masks["SigIgn"], masks["SigCgt"]
+
+
+class Trickle:
+    """A writer of the named pipe PATH that sends the first COUNT bytes of
+    DATA as soon as a reader opens it, then pauses until closed."""
+
+    def __init__(self, path, data, count=100):
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.write, args=(path, data[:count]))
+        self.thread.start()
+
+    def write(self, path, data):
+        fd = None
+        while fd is None and not self.done.is_set():
+            try:
+                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as error:  # ENXIO: no reader yet
+                if error.errno != errno.ENXIO:
+                    raise
+                self.done.wait(0.02)
+        if fd is not None:
+            os.write(fd, data)
+            self.done.wait()
+            os.close(fd)
+
+    def close(self):
+        self.done.set()
+        self.thread.join()
 
 
 class StopSignals(KorviTestCase):
@@ -129,6 +196,58 @@ class StopSignals(KorviTestCase):
                 wait_until(lambda: waiting_on_a_pipe(run.proc.pid),
                            "the loader waits on the pipe")
                 self.stop(run, number)
+
+    def test_while_the_loader_reads_a_grid_file_that_trickles(self):
+        """The pipe's writer sends 100 bytes and then pauses: the signal cuts
+        the loader's read short, and the loader gives up instead of taking
+        the cut read for the end of the file and waiting on."""
+        self.folder.gate("topo.dat")
+        path, data = self.folder.gated
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                run = self.korvi(first_frame=False)
+                writer = Trickle(path, data)
+                try:
+                    self.assertIsNotNone(run.window)
+                    wait_until(lambda: reading(run.proc.pid, path),
+                               "the loader waits in a read of the pipe")
+                    self.stop(run, number)
+                finally:
+                    writer.close()
+
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
+    def test_a_signal_it_was_started_with_ignored_stays_ignored(self):
+        """Started with SIGHUP ignored (nohup) or SIGINT ignored (a shell's
+        background job), korvi leaves that signal ignored and catches the
+        other two: the signal sent, it goes on drawing (P held repaints the
+        map) and ends on Escape with its report and status 0."""
+        log = os.path.join(self.folder.path, "uploads")
+        stops = {signal.SIGTERM, signal.SIGINT, signal.SIGHUP}
+        for number in (signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name):
+                run = Korvi(self.x, self.folder)
+                run.prefix = ignoring(number)
+                run.use_gl_probe({"KORVI_UPLOAD_LOG": log})
+                self.runs.append(run)
+                run.start()
+                self.assertIsNotNone(run.window)
+                ignored, caught = signal_masks(run.proc.pid)
+                self.assertIn(number, ignored)
+                self.assertEqual(stops - {number}, stops & caught)
+                os.kill(run.proc.pid, number)
+                with open(log, "w"):
+                    pass
+                run.xdo("keydown", "p")
+                try:
+                    wait_until(lambda: os.path.getsize(log) > 0,
+                               "a frame after the signal repaints the map")
+                finally:
+                    run.xdo("keyup", "p")
+                self.assertEqual(0, run.quit(), run.output + run.errors)
+                run.report()
+                self.assertEqual(PARTIAL_SAVED, read_bytes(self.folder))
+                self.folder.write("korvi.ini", PARTIAL)
+                os.unlink(self.folder.messages_file)
 
 
 class LostDisplay(unittest.TestCase):
@@ -277,6 +396,66 @@ class SettingsFile(KorviTestCase):
                 self.assertEqual(expected, said(run))
                 if privileged:
                     os.chown(self.folder.path, 0, 0)
+                os.unlink(self.folder.messages_file)
+
+    def zero_device(self):
+        """A device that reads as endless zeros and that korvi may not
+        replace even if it tried: as root, a copy of /dev/zero made in the
+        test's folder (a failed fix then replaces only the copy); otherwise
+        /dev/zero itself, whose folder an unprivileged user cannot write.
+        None when the copy cannot be made or read (no mknod, a nodev
+        mount)."""
+        if os.geteuid() != 0:
+            return "/dev/zero"
+        device = os.path.join(self.folder.path, "zero")
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.stat("/dev/zero").st_rdev)
+            with open(device, "rb") as f:
+                if f.read(16) == bytes(16):
+                    return device
+        except OSError:
+            pass
+        return None
+
+    def test_what_is_no_regular_file_is_neither_read_nor_written(self):
+        """A named pipe would hold start-up in its open, a link to a device
+        of zeros would be read until memory runs out, a file over 1 MiB is
+        no settings file: korvi says so in one line, runs on the defaults
+        (a 640 x 480 window), ends on Escape with status 0, and leaves each
+        as it was."""
+        path = os.path.join(self.folder.path, "korvi.ini")
+        large = b"Width = 800\n" + b"#" * (1 << 20) + b"\n"
+        for name, message in (("named pipe", NOT_REGULAR),
+                              ("link to a device of zeros", NOT_REGULAR),
+                              ("over 1 MiB", TOO_LARGE)):
+            with self.subTest(name):
+                if os.path.lexists(path):
+                    os.unlink(path)
+                if name == "named pipe":
+                    os.mkfifo(path)
+                    kept = lambda: stat.S_ISFIFO(os.lstat(path).st_mode)
+                elif name == "over 1 MiB":
+                    self.folder.write("korvi.ini", large)
+                    kept = lambda: read_bytes(self.folder) == large
+                else:
+                    device = self.zero_device()
+                    if device is None:
+                        self.skipTest("no device of zeros that is safe to offer")
+                    os.symlink(device, path)
+                    rdev = os.stat(device).st_rdev
+                    kept = lambda: (os.path.islink(path) and
+                                    stat.S_ISCHR(os.lstat(device).st_mode) and
+                                    os.lstat(device).st_rdev == rdev)
+                run = Korvi(self.x, self.folder)
+                run.split_errors = True
+                self.runs.append(run)
+                run.start()
+                self.assertIsNotNone(run.window, "no window")
+                self.assertEqual((640, 480), run.window_size())
+                self.quit_after_a_frame(run)
+                self.assertEqual([message], said(run))
+                self.assertTrue(kept(), "korvi.ini is as it was")
+                self.assertEqual([], temporaries(self.folder.path))
                 os.unlink(self.folder.messages_file)
 
 

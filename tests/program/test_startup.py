@@ -1,4 +1,5 @@
 """Start-up, settings and the exit report of the real program."""
+import os
 import time
 import unittest
 
@@ -7,6 +8,8 @@ from korvi_driver import GL_PROBE, KorviTestCase, grid_from
 DEFAULTS = {"Color_depth": 16, "Fullscreen": 0, "Width": 640, "Height": 480,
             "Use_hardware": 1}
 GRAPHICS_MESSAGE = "Error setting graphics mode:\n"
+GL_TRIANGLES = 4
+GL_TEXTURE_2D = 3553
 
 
 class StartUp(KorviTestCase):
@@ -70,6 +73,32 @@ class StartUp(KorviTestCase):
         self.assertEqual(1, len(messages), messages)
         self.assertRegex(messages[0], r"^Error setting graphics mode:\n.*7.*\n$")
         self.assertEqual(7, self.folder.settings()["Color_depth"])
+
+    @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
+    def test_the_pointer_is_drawn_untextured(self):
+        """Allegro's 2-D mode, in which the pointer's triangle is drawn,
+        turns texturing on: the last word on it before the triangle, in the
+        last frame of either view, turns it off."""
+        self.folder.write_grids(grid_from(lambda r, c: float(r)))
+        log = os.path.join(self.folder.path, "gl.log")
+        for view, key in (("globe", None), ("terrain", "Home")):
+            with self.subTest(view):
+                run = self.korvi(probe={"KORVI_GL_LOG": log})
+                self.assertIsNotNone(run.window, "no window appeared")
+                if key:
+                    run.hold(key)
+                self.assertEqual(0, run.quit())
+                with open(log) as f:
+                    calls = [line.split() for line in f.read().splitlines()]
+                self.assertNotIn(["overflow"], calls)
+                triangle = calls.index(["glBegin", str(GL_TRIANGLES)])
+                self.assertEqual(["glVertex3f"] * 3,
+                                 [call[0] for call in calls[triangle + 1:triangle + 4]])
+                texturing = [call[0] for call in calls[:triangle]
+                             if call[0] in ("glEnable", "glDisable")
+                             and call[1:] == [str(GL_TEXTURE_2D)]]
+                self.assertEqual("glDisable", texturing[-1])
+                os.unlink(self.folder.messages_file)
 
     @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
     def test_a_display_list_that_does_not_exist_after_recording(self):

@@ -21,8 +21,9 @@
 /* Everything from the settings file to the terrain mesh, in its fixed order.
  * Returns 0 when ready or when a stop signal ended start-up early
  * (stop_signal says which), -1 when the graphics mode or the font failed
- * (the message has been shown).  A data file that cannot be opened ends the
- * process with status 9, korvi.ini saved. */
+ * (the message has been shown).  Once the settings are read, exit saves
+ * them (save_settings is registered with atexit): a data file that cannot be
+ * opened ends the process with status 9, korvi.ini saved. */
 int init_viewer(void);
 
 /* One frame of the shown view, then the view keys, until Escape is held or
@@ -67,7 +68,9 @@ void read_settings_text(const std::string &text, int values[SETTING_COUNT]);
 int edit_settings_text(const std::string &text, const int values[SETTING_COUNT],
                        std::string *edited);
 
-/* Reads PATH's bytes (none when it is missing or unreadable), hands them to
+/* Reads PATH's bytes (none when it is missing or unreadable, when it is not
+ * a regular file, links followed, or holds more than 1 MiB: for those two,
+ * one line on standard error says that the defaults are used), hands them to
  * Allegro as its configuration, without a file name, so that Allegro reads
  * its own sections from them but never writes them, and reads the five
  * values from them into VALUES.  Remembers PATH and VALUES for
@@ -77,9 +80,11 @@ void load_settings(const char *path, int values[SETTING_COUNT]);
 /* Writes the values load_settings read back into its file, when a key is
  * missing or holds another value: the file is read again, edited by
  * edit_settings_text and replaced safely (a temporary beside it, flushed,
- * renamed; links followed, mode kept).  A file whose mode forbids writing
- * stays as it is, silently; any other failure leaves it as it was and prints
- * one line on standard error.  Does nothing before load_settings. */
+ * renamed; links followed, mode kept).  A file whose mode forbids writing,
+ * one that is not a regular file (links followed) and one over 1 MiB stay as
+ * they are, silently; any other failure leaves it as it was and prints
+ * one line on standard error.  Does nothing before load_settings, nor when
+ * called again after it (atexit may call it after main did). */
 void save_settings(void);
 
 /* ---- Ended from outside (shutdown.cpp) ----

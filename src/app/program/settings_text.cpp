@@ -2,10 +2,12 @@
  * pure computation, no Allegro.
  *
  * Lines are split and read by the rules Allegro 4.4 applies to its
- * configuration files (measured on it), but on bytes: Allegro decodes the
- * text as UTF-8 first, so a Latin-1 letter at the end of a comment swallows
- * the line break after it and hides the key on the next line.  Reading bytes
- * finds every key where the file shows it.
+ * configuration files (measured on it), on bytes where they are not UTF-8:
+ * Allegro decodes the whole text as UTF-8, so a Latin-1 letter at the end of
+ * a comment swallows the line break after it and hides the key on the next
+ * line.  Valid UTF-8 is read as Allegro reads it, Unicode blanks and all;
+ * any other byte stands for itself, so every key is found where the file
+ * shows it.
  */
 #include "program.h"
 
@@ -29,9 +31,47 @@ typedef struct CONFIG_LINE {
    size_t value_start, value_end;
 } CONFIG_LINE;
 
-static int is_blank(char c)
+/* The length of the valid UTF-8 sequence at POS, before END, its code
+ * point in *CODE; 0 where there is none (a stray or cut byte, an overlong
+ * form, a surrogate, a code point past U+10FFFF). */
+static size_t utf8_at(const std::string &text, size_t pos, size_t end, unsigned *code)
 {
-   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+   static const unsigned LEAST[5] = {0, 0, 0x80, 0x800, 0x10000};
+   unsigned char lead = (unsigned char)text[pos];
+   if (lead < 0x80) {
+      *code = lead;
+      return 1;
+   }
+   size_t length = lead >= 0xF0 ? (lead < 0xF8 ? 4 : 0) : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+   if (length == 0 || end - pos < length)
+      return 0;
+   *code = lead & (0x7Fu >> length);
+   for (size_t k = 1; k < length; k++) {
+      unsigned char next = (unsigned char)text[pos + k];
+      if ((next & 0xC0) != 0x80)
+         return 0;
+      *code = (*code << 6) | (next & 0x3Fu);
+   }
+   if (*code < LEAST[length] || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF))
+      return 0;
+   return length;
+}
+
+/* The blanks of Allegro's uisspace, line breaks left out (they end the
+ * line first): measured on Allegro 4.4 for every code point. */
+static int is_blank_code(unsigned code)
+{
+   return code == ' ' || code == '\t' || code == '\v' || code == '\f' || code == 0x1680 ||
+          (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x202F ||
+          code == 0x3000;
+}
+
+/* The length of the blank at POS, before END; 0 where there is none. */
+static size_t blank_at(const std::string &text, size_t pos, size_t end)
+{
+   unsigned code;
+   size_t length = utf8_at(text, pos, end, &code);
+   return length > 0 && is_blank_code(code) ? length : 0;
 }
 
 static int is_line_break(char c)
@@ -54,18 +94,23 @@ static void scan_line(const std::string &text, size_t pos, CONFIG_LINE *line)
       if (next < size && is_line_break(text[next]) && text[next] != first)
          next++;
    }
-   size_t i = pos;
-   while (i < end && is_blank(text[i]))
-      i++;
+   size_t i = pos, n;
+   while (i < end && (n = blank_at(text, i, end)) > 0)
+      i += n;
    line->name_start = i;
-   while (i < end && !is_blank(text[i]) && text[i] != '=' && text[i] != '#')
+   while (i < end && !blank_at(text, i, end) && text[i] != '=' && text[i] != '#')
       i++;
    line->name_end = i;
-   while (i < end && (is_blank(text[i]) || text[i] == '='))
-      i++;
-   size_t value_end = end;
-   while (value_end > i && is_blank(text[value_end - 1]))
-      value_end--;
+   while (i < end && ((n = blank_at(text, i, end)) > 0 || text[i] == '='))
+      i += n > 0 ? n : 1;
+   /* The value ends after its last byte that is no part of a blank. */
+   size_t value_end = i;
+   for (size_t j = i; j < end;) {
+      n = blank_at(text, j, end);
+      j += n > 0 ? n : 1;
+      if (n == 0)
+         value_end = j;
+   }
    line->value_start = i;
    line->value_end = value_end;
    line->end = end;
@@ -79,20 +124,30 @@ static int is_section(const std::string &text, const CONFIG_LINE *line)
           text[line->name_end - 1] == ']';
 }
 
-static char ascii_lower(char c)
+/* A character as Allegro's utolower leaves it for a comparison with an
+ * ASCII name: ASCII letters in lower case, and U+0130 (capital I with a dot
+ * above) as 'i'; every other non-ASCII character matches no ASCII one. */
+static unsigned fold_for_name(unsigned code)
 {
-   return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+   if (code >= 'A' && code <= 'Z')
+      return code - 'A' + 'a';
+   return code == 0x130 ? 'i' : code;
 }
 
+/* Whether LINE's name is NAME (ASCII), as Allegro compares them: character
+ * by character, case folded.  A byte that is no valid UTF-8 matches
+ * nothing. */
 static int name_is(const std::string &text, const CONFIG_LINE *line, const char *name)
 {
-   size_t length = strlen(name);
-   if (line->name_end - line->name_start != length)
-      return 0;
-   for (size_t i = 0; i < length; i++)
-      if (ascii_lower(text[line->name_start + i]) != ascii_lower(name[i]))
+   size_t pos = line->name_start;
+   for (; *name; name++) {
+      unsigned code;
+      size_t length = pos < line->name_end ? utf8_at(text, pos, line->name_end, &code) : 0;
+      if (length == 0 || fold_for_name(code) != fold_for_name((unsigned char)*name))
          return 0;
-   return 1;
+      pos += length;
+   }
+   return pos == line->name_end;
 }
 
 /* The first line of NAME before the first section heading.  Returns 1 and

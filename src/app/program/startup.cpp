@@ -10,6 +10,7 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <stdlib.h>
 
 #include "globe.h"
 #include "terrain.h"
@@ -29,11 +30,14 @@ static int screen_height;
 static int use_hardware;
 
 /* Reads the five keys (before the first section), which save_settings
- * writes back at the end of the run, so the file then holds all five. */
+ * writes back at the end of the run, so the file then holds all five: main
+ * calls it, and so does exit on every other way out from here on (a missing
+ * grid file); a lost display ends the process without it. */
 static void read_settings(void)
 {
    int values[SETTING_COUNT];
    load_settings(SETTINGS_FILE, values);
+   atexit(save_settings);
    color_depth = values[SETTING_COLOR_DEPTH];
    fullscreen = values[SETTING_FULLSCREEN];
    screen_width = values[SETTING_WIDTH];
@@ -109,21 +113,6 @@ static void set_initial_gl_state(void)
    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
 }
 
-/* load_grids, except that a stop signal ends start-up instead: it may come
- * while the loader waits for a slow file (a pipe), and the open it cuts
- * short is no missing file.  Returns 0 when loaded, -1 when stopped. */
-static int load_grids_unless_stopped(void)
-{
-   int loaded = stop_signal ? -1 : try_load_grids();
-   if (stop_signal)
-      return -1;
-   if (loaded < 0) {
-      save_settings();
-      exit(EXIT_DATA_FILE);
-   }
-   return 0;
-}
-
 int init_viewer(void)
 {
    int started = allegro_init();
@@ -165,7 +154,9 @@ int init_viewer(void)
    }
    allegro_gl_end();
 
-   if (load_grids_unless_stopped() < 0)
+   /* A grid file that cannot be opened ends the process here, by exit:
+    * save_settings, registered above, still runs. */
+   if (load_grids() < 0)
       return 0;
    make_map_texture();
    init_terrain_mesh();

@@ -17,9 +17,11 @@ void draw_mouse_pointer(void)
    glColor4f(0.0f, 1.0f, 1.0f, 0.5f);
    allegro_gl_set_allegro_mode();
    /* The 2-D mode saves the GL state and then turns blending, depth testing
-    * and culling off: the triangle is drawn under the scene's rules again,
-    * so that the scene shows through it at half strength.  Unsetting the
-    * mode restores the saved state. */
+    * and culling off, and texturing on (with texture 0 bound): the triangle
+    * is drawn untextured, under the scene's rules again, so that the scene
+    * shows through it at half strength.  Unsetting the mode restores the
+    * saved state. */
+   glDisable(GL_TEXTURE_2D);
    glEnable(GL_BLEND);
    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
    glEnable(GL_DEPTH_TEST);

@@ -110,6 +110,23 @@ TEST_F(Settings, ReadsTheKeysAsAllegroDoes)
        false},
       {"Latin-1 comment", "# R\xe9glages de l'\xe9" "cran \xa9 2003\nWidth = 800\n",
        with(SETTING_WIDTH, 800), true},
+      /* Allegro takes Unicode blanks for blanks. */
+      {"an ideographic space before the name", "\u3000Width = 800\n", with(SETTING_WIDTH, 800),
+       true},
+      {"an ideographic space before the value", "Width = \u3000" "800\n",
+       with(SETTING_WIDTH, 800), true},
+      {"blanks of other widths around '='", "Width\u2009=\u1680\u202f" "800\n",
+       with(SETTING_WIDTH, 800), true},
+      {"a value of Unicode blanks is empty", "Width =\u2003\u2028\nWidth = 900\n", DEFAULTS,
+       true},
+      {"a no-break space is no blank", "Width\u00a0= 800\n", DEFAULTS, true},
+      {"a letter after the number", "Width = 800\u00e9\n", with(SETTING_WIDTH, 800), true},
+      {"capital I with a dot above matches i", "W\u0130DTH = 800\n", with(SETTING_WIDTH, 800),
+       true},
+      {"a small dotless i does not", "W\u0131dth = 800\n", DEFAULTS, true},
+      /* An overlong form is no UTF-8: its bytes stand for themselves, where
+       * Allegro would decode it to a space. */
+      {"an overlong space is no blank", "\xc0\xa0Width = 800\n", DEFAULTS, false},
    };
    for (auto &c : cases) {
       EXPECT_EQ(c.expected, read_text(c.text)) << c.name;
@@ -120,21 +137,27 @@ TEST_F(Settings, ReadsTheKeysAsAllegroDoes)
    }
 }
 
-/* A line of a random configuration text, ASCII only, from pieces that
- * matter to the reader. */
+/* A line of a random configuration text, from pieces that matter to the
+ * reader: ASCII, and UTF-8 blanks and letters. */
 std::string random_line(std::mt19937 *random)
 {
+   static const char *const starts[] = {"", "", "", " ", "\u3000", "\u2002\t", "\u00a0",
+                                        "\u1680"};
    static const char *const names[] = {"Width", "height", "COLOR_DEPTH", "Fullscreen",
                                        "Use_hardware", "Widths", "[s]", "[", "[a b]", "#x",
-                                       "", "Wid#th", "[]"};
-   static const char *const separators[] = {" = ", "=", " ", "", "==", "\t=\v", " # "};
+                                       "", "Wid#th", "[]", "HE\u0130GHT", "W\u00eddth",
+                                       "[\u00e9]", "[s]\u3000x", "Width\u00a0"};
+   static const char *const separators[] = {" = ", "=", " ", "", "==", "\t=\v", " # ",
+                                            "\u3000=\u2009", "\u202f", "\u00a0=", "=\u2028"};
    static const char *const values[] = {"800", "0x20", "-3", "017", "deep", "", "5 6",
-                                        "99999999999", "+0", "1 ", "[x]", "=7"};
+                                        "99999999999", "+0", "1 ", "[x]", "=7", "\u3000" "800",
+                                        "800\u200a", "\u00e9", "\u3000", "7\u3000x",
+                                        "\u00a0" "5"};
    static const char *const endings[] = {"\n", "\r\n", "\r", "\n\r", "\n\n"};
    auto pick = [random](const char *const *list, size_t n) {
       return std::string(list[(*random)() % n]);
    };
-   std::string line = (*random)() % 4 == 0 ? " " : "";
+   std::string line = pick(starts, sizeof starts / sizeof *starts);
    line += pick(names, sizeof names / sizeof *names);
    line += pick(separators, sizeof separators / sizeof *separators);
    line += pick(values, sizeof values / sizeof *values);
@@ -158,6 +181,39 @@ TEST_F(Settings, RandomTextsReadAsAllegroReadsThem)
    for (int i = 0; i < 3000; i++) {
       std::string text = random_text(&random);
       ASSERT_EQ(read_with_allegro(text), read_text(text)) << "text: " << text;
+   }
+}
+
+/* CODE as UTF-8. */
+std::string utf8(unsigned code)
+{
+   std::string out;
+   if (code < 0x80)
+      return std::string(1, (char)code);
+   int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+   static const unsigned char LEADS[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+   out += (char)(LEADS[length] | (code >> (6 * (length - 1))));
+   for (int k = length - 2; k >= 0; k--)
+      out += (char)(0x80 | ((code >> (6 * k)) & 0x3F));
+   return out;
+}
+
+/* Every code point between a name and a value, and in a name: a blank
+ * ends the name where Allegro's uisspace says so, and a letter matches
+ * where Allegro's utolower says so. */
+TEST_F(Settings, EveryCodePointReadsAsAllegroReadsIt)
+{
+   for (unsigned code = 1; code <= 0x10FFFF; code++) {
+      if ((code >= 0xD800 && code <= 0xDFFF) || code == '\n' || code == '\r')
+         continue;
+      const std::string c = utf8(code);
+      for (const std::string &text : {"Width" + c + "800\n", "W" + c + "dth = 800\n"}) {
+         VALUES ours = read_text(text);
+         std::string copy = text;
+         set_config_data(copy.data(), (int)copy.size());
+         ASSERT_EQ(get_config_int(NULL, "Width", 640), ours.v[SETTING_WIDTH])
+            << "U+" << std::hex << code;
+      }
    }
 }
 
@@ -200,6 +256,8 @@ TEST(EditSettingsText, ChangesOnlyTheKeysThatNeedIt)
        FOUR + "Width = 1215752191\n", 1},
       {"only the first of two", FOUR + "Width = x\nWidth = y\n", with(SETTING_WIDTH, 0),
        FOUR + "Width = 0\nWidth = y\n", 1},
+      {"found after a Unicode blank, name kept as written", FOUR + "\u3000W\u0130DTH =\u3000x\n",
+       with(SETTING_WIDTH, 0), FOUR + "\u3000W\u0130DTH = 0\n", 1},
       {"lines changed in the file's order",
        "Width = a\nUse_hardware = b\nHeight = c\nFullscreen = d\nColor_depth = e\n",
        {{0, 0, 0, 0, 0}},
@@ -319,6 +377,81 @@ TEST_F(SettingsFile, SavesOnlyWhatIsMissingAndOnlyWhereAllowed)
       EXPECT_EQ(c.expected, get()) << c.name;
       EXPECT_EQ(c.replaced, inode() != before) << c.name;
       EXPECT_EQ("", said) << c.name;
+   }
+}
+
+/* main saves the settings, and exit calls save_settings again (start-up
+ * registers it with atexit): the second call writes nothing, even when the
+ * file has lost a key since. */
+TEST_F(SettingsFile, SavesOnceAtMost)
+{
+   put("Width = 800\n");
+   VALUES values;
+   load_settings(path.c_str(), values.v);
+   save_settings();
+   EXPECT_EQ("Color_depth = 16\nFullscreen = 0\nHeight = 480\nUse_hardware = 1\nWidth = 800\n",
+             get());
+   put("Width = 800\n");
+   ino_t before = inode();
+   save_settings();
+   EXPECT_EQ("Width = 800\n", get());
+   EXPECT_EQ(before, inode());
+}
+
+/* What is no regular file, or too large to be settings, is read as no
+ * settings at all, said once, and never written over; up to 1 MiB is read. */
+TEST_F(SettingsFile, OnlyARegularFileOfSaneSizeIsReadOrWritten)
+{
+   const std::string MiB(1 << 20, '#');
+   const std::string width = "Width = 800\n";
+   const std::string exactly = width + MiB.substr(width.size() + 1) + "\n";
+   const std::string over = width + MiB;
+   const std::string not_regular = "korvi: " + path + " is not a regular file; using the default settings\n";
+   struct {
+      const char *name;
+      const char *kind; /* "fifo", "link to fifo" or "file" */
+      const std::string *bytes;
+      VALUES expected;
+      std::string said;
+      bool written;
+   } cases[] = {
+      {"named pipe", "fifo", NULL, DEFAULTS, not_regular, false},
+      {"link to a named pipe", "link to fifo", NULL, DEFAULTS, not_regular, false},
+      {"1 MiB", "file", &exactly, with(SETTING_WIDTH, 800), "", true},
+      {"over 1 MiB", "file", &over, DEFAULTS,
+       "korvi: " + path + " is larger than 1 MiB; using the default settings\n", false},
+   };
+   const std::string pipe = dir + "/pipe";
+   for (auto &c : cases) {
+      unlink(path.c_str());
+      unlink(pipe.c_str());
+      if (strcmp(c.kind, "file") == 0) {
+         put(*c.bytes);
+      }
+      else {
+         ASSERT_EQ(0, mkfifo(strcmp(c.kind, "fifo") == 0 ? path.c_str() : pipe.c_str(), 0644));
+      }
+      if (strcmp(c.kind, "link to fifo") == 0) {
+         ASSERT_EQ(0, symlink("pipe", path.c_str()));
+      }
+      ino_t before = inode();
+      VALUES values;
+      testing::internal::CaptureStderr();
+      load_settings(path.c_str(), values.v);
+      std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(c.expected, values) << c.name;
+      EXPECT_EQ(c.said, said) << c.name;
+      testing::internal::CaptureStderr();
+      save_settings();
+      EXPECT_EQ("", testing::internal::GetCapturedStderr()) << c.name;
+      EXPECT_EQ(c.written, inode() != before) << c.name;
+      struct stat st;
+      if (strcmp(c.kind, "file") != 0) {
+         EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.name;
+      }
+      else if (!c.written) {
+         EXPECT_EQ(*c.bytes, get()) << c.name;
+      }
    }
 }
 
