@@ -195,7 +195,8 @@ void add_source_rows(CELL_AVERAGE *avg, int first, int count, const double *valu
  * as the grid), NaN where no valid sample reached it. */
 void finish_cell_average(const CELL_AVERAGE *avg, double scale, double offset, double *cells);
 
-/* ---- Import through GDAL (import_gdal.cpp, import_label.cpp) ---- */
+/* ---- Import through GDAL (import_open.cpp and the files beside it that
+ * import_gdal.h lists; import_label.cpp) ---- */
 
 /* Which way a source's longitudes count, when its metadata must be
  * overridden. */
