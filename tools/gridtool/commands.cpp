@@ -15,6 +15,7 @@
 #include <string.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,25 @@
 
 #define EXIT_USAGE 2
 
+/* The code parse_command_line gives a positional argument. */
+#define ARG_POSITIONAL 1
+
+/* One argument as given: a positional (ARG_POSITIONAL) or an option (its
+ * code in the command's table: its letter, or its val), with its value
+ * (NULL for an option that takes none). */
+typedef struct ARGUMENT {
+   int code;
+   const char *value;
+} ARGUMENT;
+
+/* What a command accepts on its command line. */
+typedef struct COMMAND_LINE {
+   const char *command;         /* its name, as messages give it */
+   const char *usage;           /* printed for --help and after a usage error */
+   const char *letters;         /* its short options, in getopt's manner ("q") */
+   const struct option *longs;  /* its long options, ended by a row of zeros */
+} COMMAND_LINE;
+
 static const char *SYNTH_USAGE =
    "usage: korvi-grid synth [--seed N] [DIR]\n"
    "\n"
@@ -33,11 +53,10 @@ static const char *SYNTH_USAGE =
    "volcanoes, elevation about -8000 ... +20000.  The same seed (0 ... 4294967295,\n"
    "default 1) gives the same bytes on every machine.\n";
 
-static int usage_error(const char *command, const char *usage, const char *message,
-                       const char *detail)
+static int usage_error(const COMMAND_LINE *line, const char *message, const char *detail)
 {
-   fprintf(stderr, "korvi-grid %s: %s%s%s\n\n%s", command, message, detail ? ": " : "",
-           detail ? detail : "", usage);
+   fprintf(stderr, "korvi-grid %s: %s%s%s\n\n%s", line->command, message, detail ? ": " : "",
+           detail ? detail : "", line->usage);
    return EXIT_USAGE;
 }
 
@@ -83,88 +102,110 @@ static int parse_double(const char *text, double *out)
    return 0;
 }
 
-typedef struct OPTION {
-   const char *name;
-   int takes_value;
-   const char *value; /* set when given; "" for a flag that is present */
-} OPTION;
-
-/* Whether ARG is an option rather than a value (a negative number is a
- * value). */
-static int is_option(const char *arg)
+/* Whether ARG is a negative number, which is a value, never options. */
+static int is_negative_number(const char *arg)
 {
-   return arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9') && arg[1] != '.';
+   return arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
 }
 
-/* The option ARG names (--name, or --name=value), or -1. */
-static int find_option(const char *arg, const OPTION *options, int option_count)
+/* Whether ARG (--name or --name=value) names one of LONGS in full:
+ * getopt_long would also take an abbreviation, which the tool never has. */
+static int names_long_option(const char *arg, const struct option *longs)
 {
-   const char *equals = strchr(arg, '=');
-   size_t length = equals ? (size_t)(equals - arg) : strlen(arg);
-   for (int k = 0; k < option_count; k++)
-      if (strlen(options[k].name) == length && strncmp(arg, options[k].name, length) == 0)
-         return k;
-   return -1;
-}
-
-/* Sets the value of OPTION, named by ARGV[*I], from its "=value" part or
- * the next argument (moving *I past it).  Returns 0, or -1 with *STATUS set
- * after printing a usage error. */
-static int take_value(int argc, char **argv, int *i, OPTION *option, const char *command,
-                      const char *usage, int *status)
-{
-   const char *equals = strchr(argv[*i], '=');
-   if (!option->takes_value && equals) {
-      *status = usage_error(command, usage, "option takes no value", argv[*i]);
-      return -1;
-   }
-   if (!option->takes_value) {
-      option->value = "";
-   } else if (equals) {
-      option->value = equals + 1;
-   } else if (*i + 1 < argc) {
-      option->value = argv[++*i];
-   } else {
-      *status = usage_error(command, usage, "option needs a value", argv[*i]);
-      return -1;
-   }
+   size_t length = strcspn(arg + 2, "=");
+   for (const struct option *o = longs; o && o->name; o++)
+      if (strlen(o->name) == length && strncmp(arg + 2, o->name, length) == 0)
+         return 1;
    return 0;
 }
 
-/* Prints the usage for --help (*STATUS 0) and returns -1 if it is asked
- * for; otherwise returns 0. */
-static int answer_help(int argc, char **argv, const char *usage, int *status)
+/* The usage error for getopt_long's CODE, given for the option in ARG (the
+ * argument it started from); prints it and returns 2, or returns 0 when
+ * CODE is an option the command takes. */
+static int option_error(const COMMAND_LINE *line, int code, const char *arg)
 {
-   if (!wants_help(argc, argv))
-      return 0;
-   fputs(usage, stdout);
-   *status = 0;
-   return -1;
+   int is_long = strncmp(arg, "--", 2) == 0;
+   char letter[3] = {'-', (char)optopt, '\0'};
+   if (is_long && !names_long_option(arg, line->longs))
+      return usage_error(line, "unknown option", arg);
+   if (code == ':')
+      return usage_error(line, "option needs a value", is_long ? arg : letter);
+   if (code == '?' && is_long)
+      return usage_error(line, "option takes no value", arg);
+   if (code == '?')
+      return usage_error(line, "unknown option", letter);
+   return 0;
 }
 
-/* Splits ARGV (after the command name) into OPTIONS and positional
- * arguments.  Returns 0, or -1 when the command is done: --help printed the
- * usage (*STATUS 0) or a usage error was printed (*STATUS 2). */
-static int parse_arguments(int argc, char **argv, OPTION *options, int option_count,
-                           std::vector<const char *> *positional, const char *command,
-                           const char *usage, int *status)
+/* Reads ARGV in order into ARGS with getopt_long, each positional with
+ * ARG_POSITIONAL; the positionals after "--" and the negative numbers among
+ * them come as positionals too.  Returns 0, or 2 after printing a usage
+ * error.  getopt starts afresh (optind 0) on ARGV after its leading negative
+ * numbers, the last of them standing as its program name, since it takes a
+ * number right after the name for options. */
+static int read_arguments(int argc, char **argv, const COMMAND_LINE *line,
+                          std::vector<ARGUMENT> *args)
 {
-   if (answer_help(argc, argv, usage, status) < 0)
-      return -1;
-   for (int i = 1; i < argc; i++) {
-      if (!is_option(argv[i])) {
-         positional->push_back(argv[i]);
-         continue;
-      }
-      int k = find_option(argv[i], options, option_count);
-      if (k < 0) {
-         *status = usage_error(command, usage, "unknown option", argv[i]);
-         return -1;
-      }
-      if (take_value(argc, argv, &i, &options[k], command, usage, status) < 0)
-         return -1;
+   int skip = 0;
+   for (; 1 + skip < argc && is_negative_number(argv[1 + skip]); skip++)
+      args->push_back(ARGUMENT{ARG_POSITIONAL, argv[1 + skip]});
+   int count = argc - skip;
+   char **view = argv + skip;
+   std::string letters = std::string("-:") + line->letters;
+   opterr = 0;
+   optind = 0;
+   for (;;) {
+      while (optind > 0 && optind < count && is_negative_number(view[optind]))
+         args->push_back(ARGUMENT{ARG_POSITIONAL, view[optind++]});
+      int at = optind > 0 ? optind : 1;
+      int code = getopt_long(count, view, letters.c_str(), line->longs, NULL);
+      if (code == -1)
+         break;
+      int status = code == ARG_POSITIONAL ? 0 : option_error(line, code, view[at]);
+      if (status)
+         return status;
+      args->push_back(ARGUMENT{code, optarg});
    }
+   for (int i = optind; i < count; i++)
+      args->push_back(ARGUMENT{ARG_POSITIONAL, view[i]});
    return 0;
+}
+
+/* Splits ARGV (after the command name) into options and positional
+ * arguments, in order.  Returns 0, or -1 when the command is done: --help
+ * (or -h) anywhere printed the usage (*STATUS 0) or a usage error was
+ * printed (*STATUS 2). */
+static int parse_command_line(int argc, char **argv, const COMMAND_LINE *line,
+                              std::vector<ARGUMENT> *args, int *status)
+{
+   if (wants_help(argc, argv)) {
+      fputs(line->usage, stdout);
+      *status = 0;
+      return -1;
+   }
+   *status = read_arguments(argc, argv, line, args);
+   return *status ? -1 : 0;
+}
+
+/* The value of option CODE the last time ARGS gives it: "" for an option
+ * that takes no value, NULL if it is not given. */
+static const char *option_value(const std::vector<ARGUMENT> &args, int code)
+{
+   const char *value = NULL;
+   for (const ARGUMENT &a : args)
+      if (a.code == code)
+         value = a.value ? a.value : "";
+   return value;
+}
+
+/* The positional arguments of ARGS, in order. */
+static std::vector<const char *> positionals(const std::vector<ARGUMENT> &args)
+{
+   std::vector<const char *> found;
+   for (const ARGUMENT &a : args)
+      if (a.code == ARG_POSITIONAL)
+         found.push_back(a.value);
+   return found;
 }
 
 /* Loads a grid file as the viewer reads it, for the commands that only
@@ -187,19 +228,26 @@ static int load_for_command(const char *command, const char *path, float *grid, 
    return 0;
 }
 
+enum { SYNTH_SEED = 256 };
+
+static const struct option SYNTH_OPTIONS[] = {{"seed", required_argument, NULL, SYNTH_SEED},
+                                              {NULL, 0, NULL, 0}};
+
+static const COMMAND_LINE SYNTH_LINE = {"synth", SYNTH_USAGE, "", SYNTH_OPTIONS};
+
 int cmd_synth(int argc, char **argv)
 {
-   OPTION options[] = {{"--seed", 1, NULL}};
-   std::vector<const char *> args;
+   std::vector<ARGUMENT> given;
    int status;
-   if (parse_arguments(argc, argv, options, 1, &args, "synth", SYNTH_USAGE, &status) < 0)
+   if (parse_command_line(argc, argv, &SYNTH_LINE, &given, &status) < 0)
       return status;
    long long seed = SYNTH_DEFAULT_SEED;
-   if (options[0].value && parse_long(options[0].value, 0, 4294967295LL, &seed) < 0)
-      return usage_error("synth", SYNTH_USAGE, "--seed needs a whole number 0 ... 4294967295",
-                         options[0].value);
+   const char *seed_text = option_value(given, SYNTH_SEED);
+   if (seed_text && parse_long(seed_text, 0, 4294967295LL, &seed) < 0)
+      return usage_error(&SYNTH_LINE, "--seed needs a whole number 0 ... 4294967295", seed_text);
+   std::vector<const char *> args = positionals(given);
    if (args.size() > 1)
-      return usage_error("synth", SYNTH_USAGE, "unexpected argument", args[1]);
+      return usage_error(&SYNTH_LINE, "unexpected argument", args[1]);
    const char *dir = args.empty() ? "." : args[0];
    if (!is_directory(dir)) {
       fprintf(stderr, "korvi-grid synth: %s is not a directory\n", dir);
@@ -279,17 +327,49 @@ static const char *FOLDER_USAGE =
    "  -q                    quiet: errors only\n"
    "\n" IMPORT_LIMITS;
 
-/* The options of one source, in this order. */
-enum { OPT_BAND, OPT_FILL, OPT_ASSUME, OPT_LONGITUDE, OPT_EXTENT, SOURCE_OPTION_COUNT };
+/* The options of import and folder: those of one source, then --force and
+ * -q for the whole command. */
+enum { SOURCE_BAND = 256, SOURCE_FILL, SOURCE_ASSUME, SOURCE_LONGITUDE, SOURCE_EXTENT, IMPORT_FORCE };
 
-static void source_options(OPTION *options)
+static const struct option IMPORT_LONGS[] = {
+   {"band", required_argument, NULL, SOURCE_BAND},
+   {"fill", required_argument, NULL, SOURCE_FILL},
+   {"assume-geographic", no_argument, NULL, SOURCE_ASSUME},
+   {"longitude", required_argument, NULL, SOURCE_LONGITUDE},
+   {"extent", required_argument, NULL, SOURCE_EXTENT},
+   {"force", no_argument, NULL, IMPORT_FORCE},
+   {NULL, 0, NULL, 0}};
+
+static const COMMAND_LINE IMPORT_LINE = {"import", IMPORT_USAGE, "q", IMPORT_LONGS};
+static const COMMAND_LINE FOLDER_LINE = {"folder", FOLDER_USAGE, "q", IMPORT_LONGS};
+
+/* The options of one source as given (the last of each counts): NULL or 0
+ * where not given. */
+typedef struct SOURCE_OPTIONS {
+   const char *band, *fill, *longitude, *extent;
+   int assume_geographic;
+} SOURCE_OPTIONS;
+
+/* Notes ARG in OPTIONS if it is an option of one source. */
+static void note_source_option(const ARGUMENT *arg, SOURCE_OPTIONS *options)
 {
-   const OPTION all[SOURCE_OPTION_COUNT] = {{"--band", 1, NULL},
-                                            {"--fill", 1, NULL},
-                                            {"--assume-geographic", 0, NULL},
-                                            {"--longitude", 1, NULL},
-                                            {"--extent", 1, NULL}};
-   memcpy(options, all, sizeof all);
+   switch (arg->code) {
+   case SOURCE_BAND:
+      options->band = arg->value;
+      break;
+   case SOURCE_FILL:
+      options->fill = arg->value;
+      break;
+   case SOURCE_ASSUME:
+      options->assume_geographic = 1;
+      break;
+   case SOURCE_LONGITUDE:
+      options->longitude = arg->value;
+      break;
+   case SOURCE_EXTENT:
+      options->extent = arg->value;
+      break;
+   }
 }
 
 /* One source and what its options chose. */
@@ -316,31 +396,31 @@ static int parse_extent(const char *text, double extent[4])
 
 /* Checks the values of OPTIONS and sets CHOICE's plan from them.  Returns
  * 0, or the usage error's exit status after printing it. */
-static int choose_from_options(const OPTION *options, const char *command, const char *usage,
+static int choose_from_options(const SOURCE_OPTIONS *options, const COMMAND_LINE *line,
                                SOURCE_CHOICE *choice)
 {
    default_import_plan(&choice->plan);
    long long band = 1;
    double value;
    const char *v;
-   if ((v = options[OPT_BAND].value) && parse_long(v, 1, 1000000, &band) < 0)
-      return usage_error(command, usage, "--band needs a band number from 1", v);
-   if ((v = options[OPT_FILL].value) && strcmp(v, "nearest") != 0 && parse_double(v, &value) < 0)
-      return usage_error(command, usage, "--fill needs 'nearest' or a number", v);
-   if ((v = options[OPT_LONGITUDE].value) && strcmp(v, "east") != 0 && strcmp(v, "west") != 0)
-      return usage_error(command, usage, "--longitude needs 'east' or 'west'", v);
-   if ((v = options[OPT_EXTENT].value) &&
+   if ((v = options->band) && parse_long(v, 1, 1000000, &band) < 0)
+      return usage_error(line, "--band needs a band number from 1", v);
+   if ((v = options->fill) && strcmp(v, "nearest") != 0 && parse_double(v, &value) < 0)
+      return usage_error(line, "--fill needs 'nearest' or a number", v);
+   if ((v = options->longitude) && strcmp(v, "east") != 0 && strcmp(v, "west") != 0)
+      return usage_error(line, "--longitude needs 'east' or 'west'", v);
+   if ((v = options->extent) &&
        (parse_extent(v, choice->plan.extent) < 0 || choice->plan.extent[0] == choice->plan.extent[2] ||
         choice->plan.extent[1] == choice->plan.extent[3]))
-      return usage_error(command, usage,
-                         "--extent needs LEFT,TOP,RIGHT,BOTTOM: four numbers, the edges apart", v);
+      return usage_error(line, "--extent needs LEFT,TOP,RIGHT,BOTTOM: four numbers, the edges apart",
+                         v);
    choice->plan.band = (int)band;
-   choice->plan.assume_geographic = options[OPT_ASSUME].value != NULL;
-   if (options[OPT_LONGITUDE].value)
-      choice->plan.longitude = strcmp(options[OPT_LONGITUDE].value, "west") == 0 ? LONGITUDE_WEST
-                                                                                  : LONGITUDE_EAST;
-   choice->plan.has_extent = options[OPT_EXTENT].value != NULL;
-   choice->fill = options[OPT_FILL].value;
+   choice->plan.assume_geographic = options->assume_geographic;
+   if (options->longitude)
+      choice->plan.longitude = strcmp(options->longitude, "west") == 0 ? LONGITUDE_WEST
+                                                                        : LONGITUDE_EAST;
+   choice->plan.has_extent = options->extent != NULL;
+   choice->fill = options->fill;
    return 0;
 }
 
@@ -508,22 +588,21 @@ static int refuse_output(const char *command, const char *source, const char *ou
 
 int cmd_import(int argc, char **argv)
 {
-   OPTION options[SOURCE_OPTION_COUNT + 2];
-   source_options(options);
-   options[SOURCE_OPTION_COUNT] = OPTION{"--force", 0, NULL};
-   options[SOURCE_OPTION_COUNT + 1] = OPTION{"-q", 0, NULL};
-   std::vector<const char *> args;
+   std::vector<ARGUMENT> given;
    int status;
-   if (parse_arguments(argc, argv, options, SOURCE_OPTION_COUNT + 2, &args, "import", IMPORT_USAGE,
-                       &status) < 0)
+   if (parse_command_line(argc, argv, &IMPORT_LINE, &given, &status) < 0)
       return status;
+   SOURCE_OPTIONS options = SOURCE_OPTIONS();
+   for (const ARGUMENT &a : given)
+      note_source_option(&a, &options);
    SOURCE_CHOICE choice;
-   if ((status = choose_from_options(options, "import", IMPORT_USAGE, &choice)) != 0)
+   if ((status = choose_from_options(&options, &IMPORT_LINE, &choice)) != 0)
       return status;
+   std::vector<const char *> args = positionals(given);
    if (args.size() != 2)
-      return usage_error("import", IMPORT_USAGE, "needs a SOURCE and an OUTPUT", NULL);
-   int force = options[SOURCE_OPTION_COUNT].value != NULL;
-   int quiet = options[SOURCE_OPTION_COUNT + 1].value != NULL;
+      return usage_error(&IMPORT_LINE, "needs a SOURCE and an OUTPUT", NULL);
+   int force = option_value(given, IMPORT_FORCE) != NULL;
+   int quiet = option_value(given, 'q') != NULL;
    choice.source = args[0];
    const char *output = args[1];
    choice.plan.output = output;
@@ -544,48 +623,39 @@ int cmd_import(int argc, char **argv)
 
 static const char *LAYER_FILES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
 
-/* Splits the folder command's arguments: the folder, then three sources,
- * each after its own options.  Returns 0, or -1 with *STATUS set. */
-static int parse_folder_arguments(int argc, char **argv, const char **dir, SOURCE_CHOICE *choices,
-                                  int *force, int *quiet, int *status)
+/* What folder's command line chose. */
+typedef struct FOLDER_PLAN {
+   const char *dir;
+   SOURCE_CHOICE choices[3];
+   int force, quiet;
+} FOLDER_PLAN;
+
+/* Reads the folder command's arguments into PLAN: the folder, then three
+ * sources, each after its own options.  Returns 0, or 2 after printing a
+ * usage error. */
+static int read_folder_arguments(const std::vector<ARGUMENT> &given, FOLDER_PLAN *plan)
 {
-   if (answer_help(argc, argv, FOLDER_USAGE, status) < 0)
-      return -1;
-   OPTION shared[2] = {{"--force", 0, NULL}, {"-q", 0, NULL}};
-   OPTION options[SOURCE_OPTION_COUNT];
-   source_options(options);
-   int sources = 0;
-   *dir = NULL;
-   for (int i = 1; i < argc; i++) {
-      if (is_option(argv[i])) {
-         int k = find_option(argv[i], shared, 2);
-         OPTION *option = k >= 0 ? &shared[k] : NULL;
-         if (!option && (k = find_option(argv[i], options, SOURCE_OPTION_COUNT)) >= 0)
-            option = &options[k];
-         if (!option) {
-            *status = usage_error("folder", FOLDER_USAGE, "unknown option", argv[i]);
-            return -1;
-         }
-         if (take_value(argc, argv, &i, option, "folder", FOLDER_USAGE, status) < 0)
-            return -1;
-      } else if (!*dir) {
-         *dir = argv[i];
+   SOURCE_OPTIONS options = SOURCE_OPTIONS();
+   int sources = 0, status;
+   plan->dir = NULL;
+   for (const ARGUMENT &a : given) {
+      if (a.code != ARG_POSITIONAL) {
+         note_source_option(&a, &options);
+      } else if (!plan->dir) {
+         plan->dir = a.value;
       } else if (sources == 3) {
-         *status = usage_error("folder", FOLDER_USAGE, "unexpected argument", argv[i]);
-         return -1;
+         return usage_error(&FOLDER_LINE, "unexpected argument", a.value);
       } else {
-         if ((*status = choose_from_options(options, "folder", FOLDER_USAGE, &choices[sources])) != 0)
-            return -1;
-         choices[sources++].source = argv[i];
-         source_options(options);
+         if ((status = choose_from_options(&options, &FOLDER_LINE, &plan->choices[sources])) != 0)
+            return status;
+         plan->choices[sources++].source = a.value;
+         options = SOURCE_OPTIONS();
       }
    }
-   if (sources != 3) {
-      *status = usage_error("folder", FOLDER_USAGE, "needs a DIR and three sources", NULL);
-      return -1;
-   }
-   *force = shared[0].value != NULL;
-   *quiet = shared[1].value != NULL;
+   if (sources != 3)
+      return usage_error(&FOLDER_LINE, "needs a DIR and three sources", NULL);
+   plan->force = option_value(given, IMPORT_FORCE) != NULL;
+   plan->quiet = option_value(given, 'q') != NULL;
    return 0;
 }
 
@@ -644,11 +714,16 @@ static int write_checked_temporaries(const std::string *paths, const int32_t *co
 
 int cmd_folder(int argc, char **argv)
 {
-   const char *dir;
-   SOURCE_CHOICE choices[3];
-   int force, quiet, status;
-   if (parse_folder_arguments(argc, argv, &dir, choices, &force, &quiet, &status) < 0)
+   std::vector<ARGUMENT> given;
+   int status;
+   if (parse_command_line(argc, argv, &FOLDER_LINE, &given, &status) < 0)
       return status;
+   FOLDER_PLAN plan;
+   if ((status = read_folder_arguments(given, &plan)) != 0)
+      return status;
+   const char *dir = plan.dir;
+   SOURCE_CHOICE *choices = plan.choices;
+   int force = plan.force, quiet = plan.quiet;
    if (!is_directory(dir)) {
       fprintf(stderr, "korvi-grid folder: %s is not a directory\n", dir);
       return 1;
@@ -773,14 +848,17 @@ static void report_bounds(float lo, float hi, const GRID_SUMMARY *sum,
    }
 }
 
+static const COMMAND_LINE INFO_LINE = {"info", INFO_USAGE, "", NULL};
+
 int cmd_info(int argc, char **argv)
 {
-   std::vector<const char *> args;
+   std::vector<ARGUMENT> given;
    int status;
-   if (parse_arguments(argc, argv, NULL, 0, &args, "info", INFO_USAGE, &status) < 0)
+   if (parse_command_line(argc, argv, &INFO_LINE, &given, &status) < 0)
       return status;
+   std::vector<const char *> args = positionals(given);
    if (args.size() != 1)
-      return usage_error("info", INFO_USAGE, "needs one FILE", NULL);
+      return usage_error(&INFO_LINE, "needs one FILE", NULL);
    std::vector<float> grid(GRID_CELLS);
    float lo, hi;
    long length;
@@ -818,23 +896,31 @@ static const char *FLOOD_USAGE =
    "as CSV for every level the viewer can reach: steps of 100 from the header's\n"
    "minimum to its maximum.\n";
 
+enum { FLOOD_RADIUS = 256, FLOOD_CURVE };
+
+static const struct option FLOOD_OPTIONS[] = {{"radius", required_argument, NULL, FLOOD_RADIUS},
+                                              {"curve", no_argument, NULL, FLOOD_CURVE},
+                                              {NULL, 0, NULL, 0}};
+
+static const COMMAND_LINE FLOOD_LINE = {"flood", FLOOD_USAGE, "", FLOOD_OPTIONS};
+
 int cmd_flood(int argc, char **argv)
 {
-   OPTION options[] = {{"--radius", 1, NULL}, {"--curve", 0, NULL}};
-   std::vector<const char *> args;
+   std::vector<ARGUMENT> given;
    int status;
-   if (parse_arguments(argc, argv, options, 2, &args, "flood", FLOOD_USAGE, &status) < 0)
+   if (parse_command_line(argc, argv, &FLOOD_LINE, &given, &status) < 0)
       return status;
    double radius = 6371.0, level = 0.0;
-   if (options[0].value && (parse_double(options[0].value, &radius) < 0 || !(radius > 0.0)))
-      return usage_error("flood", FLOOD_USAGE, "--radius needs a positive number of km",
-                         options[0].value);
-   int curve = options[1].value != NULL;
+   const char *radius_text = option_value(given, FLOOD_RADIUS);
+   if (radius_text && (parse_double(radius_text, &radius) < 0 || !(radius > 0.0)))
+      return usage_error(&FLOOD_LINE, "--radius needs a positive number of km", radius_text);
+   int curve = option_value(given, FLOOD_CURVE) != NULL;
+   std::vector<const char *> args = positionals(given);
    if (args.size() != (curve ? 1u : 2u))
-      return usage_error("flood", FLOOD_USAGE,
+      return usage_error(&FLOOD_LINE,
                          curve ? "--curve needs one TOPO file" : "needs a TOPO file and a LEVEL", NULL);
    if (!curve && parse_double(args[1], &level) < 0)
-      return usage_error("flood", FLOOD_USAGE, "LEVEL must be a number", args[1]);
+      return usage_error(&FLOOD_LINE, "LEVEL must be a number", args[1]);
    std::vector<float> grid(GRID_CELLS);
    float lo, hi;
    long length;
@@ -874,25 +960,33 @@ static const char *RENDER_USAGE =
    "cells below it in blue.  North is up and west on the left, as the planet is\n"
    "seen: the mirror of the file's column order, which runs westward.\n";
 
+enum { RENDER_FLOOD = 256 };
+
+static const struct option RENDER_OPTIONS[] = {{"flood", required_argument, NULL, RENDER_FLOOD},
+                                               {NULL, 0, NULL, 0}};
+
+static const COMMAND_LINE RENDER_LINE = {"render", RENDER_USAGE, "", RENDER_OPTIONS};
+
 int cmd_render(int argc, char **argv)
 {
-   OPTION options[] = {{"--flood", 1, NULL}};
-   std::vector<const char *> args;
+   std::vector<ARGUMENT> given;
    int status;
-   if (parse_arguments(argc, argv, options, 1, &args, "render", RENDER_USAGE, &status) < 0)
+   if (parse_command_line(argc, argv, &RENDER_LINE, &given, &status) < 0)
       return status;
    long long level = 0;
-   if (options[0].value && parse_long(options[0].value, INT32_MIN, INT32_MAX, &level) < 0)
-      return usage_error("render", RENDER_USAGE, "--flood needs a whole number", options[0].value);
+   const char *level_text = option_value(given, RENDER_FLOOD);
+   if (level_text && parse_long(level_text, INT32_MIN, INT32_MAX, &level) < 0)
+      return usage_error(&RENDER_LINE, "--flood needs a whole number", level_text);
+   std::vector<const char *> args = positionals(given);
    if (args.size() != 2)
-      return usage_error("render", RENDER_USAGE, "needs a GRID file and an OUTPUT.png", NULL);
+      return usage_error(&RENDER_LINE, "needs a GRID file and an OUTPUT.png", NULL);
    std::vector<float> grid(GRID_CELLS);
    float lo, hi;
    long length;
    if (load_for_command("render", args[0], grid.data(), &lo, &hi, &length) < 0)
       return 1;
    std::vector<unsigned char> rgb(PICTURE_BYTES);
-   build_picture(grid.data(), lo, hi, options[0].value != NULL, (int)level, rgb.data());
+   build_picture(grid.data(), lo, hi, level_text != NULL, (int)level, rgb.data());
    std::string error;
    if (write_picture_png(args[1], rgb.data(), &error) < 0) {
       fprintf(stderr, "korvi-grid render: cannot write %s: %s\n", args[1], error.c_str());
