@@ -24,6 +24,18 @@
 
 namespace {
 
+/* Everything written to STREAM, which is closed. */
+std::string read_all(FILE *stream)
+{
+   std::string text;
+   rewind(stream);
+   int c;
+   while ((c = fgetc(stream)) != EOF)
+      text += (char)c;
+   fclose(stream);
+   return text;
+}
+
 std::string progress_text(const double *steps, int count)
 {
    FILE *stream = tmpfile();
@@ -32,13 +44,7 @@ std::string progress_text(const double *steps, int count)
    PROGRESS_STATE state = {stream, 0};
    for (int k = 0; k < count; k++)
       EXPECT_EQ(progress_to_stream(steps[k], NULL, &state), 1);
-   std::string text;
-   rewind(stream);
-   int c;
-   while ((c = fgetc(stream)) != EOF)
-      text += (char)c;
-   fclose(stream);
-   return text;
+   return read_all(stream);
 }
 
 TEST(Progress, PrintsAsGdalsTerminalProgressDoes)
@@ -97,17 +103,6 @@ struct RUN {
    int status;
    std::string out, err;
 };
-
-std::string read_all(FILE *stream)
-{
-   std::string text;
-   rewind(stream);
-   int c;
-   while ((c = fgetc(stream)) != EOF)
-      text += (char)c;
-   fclose(stream);
-   return text;
-}
 
 /* Runs COMMAND with ARGS (ARGS[0] its name) in this process, its standard
  * output and error caught; an argument starting with '@' is the name of a

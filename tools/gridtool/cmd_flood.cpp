@@ -95,14 +95,12 @@ int cmd_flood(int argc, char **argv)
    FLOOD_PLAN plan;
    if ((status = read_flood_arguments(given, &plan)) != 0)
       return status;
-   std::vector<float> grid(GRID_CELLS);
-   float lo, hi;
-   long length;
-   if (load_for_command("flood", plan.topo, grid.data(), &lo, &hi, &length) < 0)
+   LOADED_GRID grid;
+   if (load_for_command("flood", plan.topo, &grid) < 0)
       return 1;
    if (plan.curve)
-      print_curve(grid.data(), lo, hi, plan.radius);
+      print_curve(grid.values.data(), grid.lo, grid.hi, plan.radius);
    else
-      print_level(grid.data(), plan.level, plan.radius);
+      print_level(grid.values.data(), plan.level, plan.radius);
    return 0;
 }

@@ -170,11 +170,7 @@ int cmd_folder(int argc, char **argv)
    FOLDER_PLAN plan;
    if ((status = read_folder_arguments(given, &plan)) != 0)
       return status;
-   if (!is_directory(plan.dir)) {
-      fprintf(stderr, "korvi-grid folder: %s is not a directory\n", plan.dir);
-      return 1;
-   }
-   if (choose_outputs(&plan) != 0)
+   if (require_directory("folder", plan.dir) != 0 || choose_outputs(&plan) != 0)
       return 1;
    SAFE_FILE files[3];
    if (import_all(&plan) != 0 || write_checked_temporaries(&plan, files) != 0) {

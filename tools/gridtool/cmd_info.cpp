@@ -84,17 +84,15 @@ int cmd_info(int argc, char **argv)
    std::vector<const char *> args = positionals(given);
    if (args.size() != 1)
       return usage_error(&INFO_LINE, "needs one FILE", NULL);
-   std::vector<float> grid(GRID_CELLS);
-   float lo, hi;
-   long length;
-   if (load_for_command("info", args[0], grid.data(), &lo, &hi, &length) < 0)
+   LOADED_GRID grid;
+   if (load_for_command("info", args[0], &grid) < 0)
       return 1;
    printf("file: %s\n", args[0]);
-   report_length(length);
+   report_length(grid.length);
    GRID_SUMMARY sum;
-   summarise_grid(grid.data(), lo, hi, &sum);
-   std::string problems = grid_file_problems(length, lo, hi, &sum);
-   report_bounds(lo, hi, &sum, problems);
+   summarise_grid(grid.values.data(), grid.lo, grid.hi, &sum);
+   std::string problems = grid_file_problems(grid.length, grid.lo, grid.hi, &sum);
+   report_bounds(grid.lo, grid.hi, &sum, problems);
    if (problems.empty()) {
       printf("verdict: OK, the viewer shows this file as it is\n");
       return 0;

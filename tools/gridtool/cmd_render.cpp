@@ -41,13 +41,11 @@ int cmd_render(int argc, char **argv)
    std::vector<const char *> args = positionals(given);
    if (args.size() != 2)
       return usage_error(&RENDER_LINE, "needs a GRID file and an OUTPUT.png", NULL);
-   std::vector<float> grid(GRID_CELLS);
-   float lo, hi;
-   long length;
-   if (load_for_command("render", args[0], grid.data(), &lo, &hi, &length) < 0)
+   LOADED_GRID grid;
+   if (load_for_command("render", args[0], &grid) < 0)
       return 1;
    std::vector<unsigned char> rgb(PICTURE_BYTES);
-   build_picture(grid.data(), lo, hi, level_text != NULL, (int)level, rgb.data());
+   build_picture(grid.values.data(), grid.lo, grid.hi, level_text != NULL, (int)level, rgb.data());
    std::string error;
    if (write_picture_png(args[1], rgb.data(), &error) < 0) {
       fprintf(stderr, "korvi-grid render: cannot write %s: %s\n", args[1], error.c_str());

@@ -59,9 +59,7 @@ int cmd_synth(int argc, char **argv)
    if (args.size() > 1)
       return usage_error(&SYNTH_LINE, "unexpected argument", args[1]);
    const char *dir = args.empty() ? "." : args[0];
-   if (!is_directory(dir)) {
-      fprintf(stderr, "korvi-grid synth: %s is not a directory\n", dir);
+   if (require_directory("synth", dir) != 0)
       return 1;
-   }
    return write_planet((uint32_t)seed, dir);
 }

@@ -22,22 +22,25 @@
 
 const char *const LAYER_FILES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
 
-int is_directory(const char *path)
+int require_directory(const char *command, const char *path)
 {
    struct stat st;
-   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+      return 0;
+   fprintf(stderr, "korvi-grid %s: %s is not a directory\n", command, path);
+   return 1;
 }
 
-int load_for_command(const char *command, const char *path, float *grid, float *lo, float *hi,
-                     long *length)
+int load_for_command(const char *command, const char *path, LOADED_GRID *grid)
 {
    struct stat st;
    const char *reason = NULL;
+   grid->values.resize(GRID_CELLS);
    if (stat(path, &st) != 0)
       reason = strerror(errno);
    else if (!S_ISREG(st.st_mode))
       reason = "not a regular file";
-   else if (read_grid_as_viewer(path, grid, lo, hi, length) < 0)
+   else if (read_grid_as_viewer(path, grid->values.data(), &grid->lo, &grid->hi, &grid->length) < 0)
       reason = strerror(errno);
    if (reason) {
       fprintf(stderr, "korvi-grid %s: cannot read %s: %s\n", command, path, reason);

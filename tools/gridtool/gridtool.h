@@ -335,13 +335,21 @@ int parse_double(const char *text, double *out);
 /* The names of the three layers' files in a viewer folder. */
 extern const char *const LAYER_FILES[3];
 
-int is_directory(const char *path);
+/* Returns 0 if PATH is a directory, else prints "korvi-grid COMMAND: PATH
+ * is not a directory" and returns 1. */
+int require_directory(const char *command, const char *path);
 
-/* Loads a regular grid file as the viewer reads it, for the commands that
- * only read one; prints "korvi-grid COMMAND: cannot read PATH: reason" and
- * returns -1 if it cannot, else 0. */
-int load_for_command(const char *command, const char *path, float *grid, float *lo, float *hi,
-                     long *length);
+/* A grid file as the viewer reads it. */
+typedef struct LOADED_GRID {
+   std::vector<float> values; /* GRID_CELLS, laid out as the grid */
+   float lo, hi;              /* the header's bounds */
+   long length;               /* the file's length in bytes */
+} LOADED_GRID;
+
+/* Loads the regular grid file at PATH into GRID as the viewer reads it,
+ * for the commands that only read one; prints "korvi-grid COMMAND: cannot
+ * read PATH: reason" and returns -1 if it cannot, else 0. */
+int load_for_command(const char *command, const char *path, LOADED_GRID *grid);
 
 /* Whether OUTPUT may be written: not SOURCE itself, not a directory or
  * device, and, unless FORCE, a grid file if it exists (a link counts as the
