@@ -109,19 +109,13 @@ static void to_planetocentric(std::vector<double> *lat, double ratio)
          v = atan(ratio * ratio * tan(v * PI / 180.0)) * 180.0 / PI;
 }
 
-/* Edges of an equirectangular map: its metres through GDAL into the
- * geographic system of the same body.  Longitudes depend on x only and
- * latitudes on y only, so one transform per column edge and per row edge
- * suffices.  Returns 0, or -1 with a message. */
-static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *convention,
-                           std::string *error)
+/* The map's column edges along the row of false northing NORTHING and its
+ * row edges along the column of false easting EASTING, through GDAL from
+ * the map's metres into the geographic system of the same body.
+ * Longitudes depend on x only and latitudes on y only, so one transform
+ * per column edge and per row edge suffices.  Returns 0, or -1. */
+static int transform_edges(SOURCE *src, OGRSpatialReferenceH srs, double easting, double northing)
 {
-   OGRErr err;
-   double easting = OSRGetProjParm(srs, SRS_PP_FALSE_EASTING, 0.0, &err);
-   double northing = OSRGetProjParm(srs, SRS_PP_FALSE_NORTHING, 0.0, &err);
-   double centre = OSRGetProjParm(srs, SRS_PP_CENTRAL_MERIDIAN, 0.0, &err);
-   src->projected = 1;
-   src->centre = src->west ? -centre : centre;
    OGRSpatialReferenceH map = OSRClone(srs), geog = OSRCloneGeogCS(srs);
    OSRSetAxisMappingStrategy(map, OAMS_TRADITIONAL_GIS_ORDER);
    OSRSetAxisMappingStrategy(geog, OAMS_TRADITIONAL_GIS_ORDER);
@@ -141,26 +135,17 @@ static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *c
    }
    OSRDestroySpatialReference(map);
    OSRDestroySpatialReference(geog);
-   if (failed) {
-      *error = "cannot be turned into longitude and latitude: " +
-               last_gdal_message("GDAL refused the transformation");
-      return -1;
-   }
-   unwrap(&src->lon);
-   double per_degree = src->label.pixels_per_degree;
-   int lon_anchored = anchor_to_resolution(&src->lon, (easting - src->gt[0]) / src->gt[1], per_degree);
-   int lat_anchored = anchor_to_resolution(&src->lat, (northing - src->gt[3]) / src->gt[5], per_degree);
-   if (lon_anchored || lat_anchored)
-      *convention += "; " + number_text(per_degree) + " pixels per degree from the " +
-                     src->label.kind;
-   snap_to_whole_degrees(src->lon.data(), w);
-   snap_to_whole_degrees(src->lat.data(), h);
-   if (src->west) /* the centre meridian was a west longitude */
-      for (double &v : src->lon)
-         v -= 2.0 * centre;
-   /* The latitudes are those of GDAL's system: planetocentric on a sphere,
-    * geodetic (planetographic) on an ellipsoid.  GDAL puts a PDS3 or ISIS3
-    * map on a sphere whatever its latitude type, so their labels decide. */
+   return failed ? -1 : 0;
+}
+
+/* The latitudes are those of GDAL's system: planetocentric on a sphere,
+ * geodetic (planetographic) on an ellipsoid.  GDAL puts a PDS3 or ISIS3
+ * map on a sphere whatever its latitude type, so their labels decide.
+ * Turns planetographic latitudes planetocentric and says which they were
+ * in CONVENTION. */
+static void settle_latitude_type(SOURCE *src, OGRSpatialReferenceH srs, std::string *convention)
+{
+   OGRErr err;
    double a = OSRGetSemiMajor(srs, &err), b = OSRGetSemiMinor(srs, &err);
    if (!src->label.kind.empty()) {
       a = src->label.planetographic ? src->label.equatorial_radius : 0.0;
@@ -172,6 +157,38 @@ static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *c
    } else {
       *convention += "; latitude planetocentric";
    }
+}
+
+/* Edges of an equirectangular map in the body's own east longitude and
+ * planetocentric latitude, anchored to the resolution its label gives.
+ * Returns 0, or -1 with a message. */
+static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *convention,
+                           std::string *error)
+{
+   OGRErr err;
+   double easting = OSRGetProjParm(srs, SRS_PP_FALSE_EASTING, 0.0, &err);
+   double northing = OSRGetProjParm(srs, SRS_PP_FALSE_NORTHING, 0.0, &err);
+   double centre = OSRGetProjParm(srs, SRS_PP_CENTRAL_MERIDIAN, 0.0, &err);
+   src->projected = 1;
+   src->centre = src->west ? -centre : centre;
+   if (transform_edges(src, srs, easting, northing) < 0) {
+      *error = "cannot be turned into longitude and latitude: " +
+               last_gdal_message("GDAL refused the transformation");
+      return -1;
+   }
+   unwrap(&src->lon);
+   double per_degree = src->label.pixels_per_degree;
+   int lon_anchored = anchor_to_resolution(&src->lon, (easting - src->gt[0]) / src->gt[1], per_degree);
+   int lat_anchored = anchor_to_resolution(&src->lat, (northing - src->gt[3]) / src->gt[5], per_degree);
+   if (lon_anchored || lat_anchored)
+      *convention += "; " + number_text(per_degree) + " pixels per degree from the " +
+                     src->label.kind;
+   snap_to_whole_degrees(src->lon.data(), src->width);
+   snap_to_whole_degrees(src->lat.data(), src->height);
+   if (src->west) /* the centre meridian was a west longitude */
+      for (double &v : src->lon)
+         v -= 2.0 * centre;
+   settle_latitude_type(src, srs, convention);
    return 0;
 }
 
@@ -187,6 +204,65 @@ static double report_shift(const SOURCE *src)
                 : src->label.domain == 180 ? -180.0
                                            : src->centre - 180.0;
    return -360.0 * floor((middle - low) / 360.0);
+}
+
+/* A source naming no coordinate system: taken as longitude/latitude in
+ * degrees if PLAN assumes it or its metadata declares degrees.  Returns 0,
+ * or -1 with a message. */
+static int take_as_degrees(const SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info,
+                           std::string *error)
+{
+   if (!plan->assume_geographic && !declares_degrees(src->ds)) {
+      *error = "names no coordinate system, so its coordinates cannot be known to be "
+               "longitude and latitude; if they are, in degrees, pass --assume-geographic, "
+               "or give its extent with --extent";
+      return -1;
+   }
+   info->assumed_geographic = 1;
+   info->crs_name = "none (taken as longitude/latitude in degrees)";
+   return 0;
+}
+
+/* A projected source: only an unrotated equirectangular map is taken, its
+ * edges worked out.  Returns 0, or -1 with a message (for another
+ * projection, the reprojection to ask of gdalwarp). */
+static int locate_map(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *info,
+                      std::string *error)
+{
+   const char *method = OSRIsProjected(srs) ? OSRGetAttrValue(srs, "PROJECTION", 0) : NULL;
+   if (!method || strcmp(method, SRS_PT_EQUIRECTANGULAR) != 0) {
+      OGRSpatialReferenceH geog = OSRCloneGeogCS(srs);
+      char *proj = NULL;
+      if (geog)
+         OSRExportToProj4(geog, &proj);
+      *error = "is neither in longitude/latitude nor an equirectangular (simple cylindrical) "
+               "map (its coordinate system is '" + info->crs_name +
+               "'); reproject it to longitude/latitude on the same body first, e.g. "
+               "gdalwarp -r average -t_srs '" + std::string(proj ? proj : "+proj=longlat") + "'";
+      CPLFree(proj);
+      OSRDestroySpatialReference(geog);
+      return -1;
+   }
+   if (src->rotated) {
+      *error = "is a rotated equirectangular map; warp it to a north-up grid first";
+      return -1;
+   }
+   return projected_edges(src, srs, &info->convention, error);
+}
+
+/* Edges of a longitude/latitude grid in degrees, as GDAL gives them, and
+ * what its latitudes are (SRS NULL: none named). */
+static void geographic_edges(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *info)
+{
+   even_edges(src->gt[0], src->gt[1], src->width, &src->lon);
+   even_edges(src->gt[3], src->gt[5], src->height, &src->lat);
+   OGRErr err;
+   if (!srs)
+      info->convention += "; latitude as the source gives it";
+   else if (OSRGetSemiMajor(srs, &err) == OSRGetSemiMinor(srs, &err))
+      info->convention += "; latitude planetocentric (a sphere)";
+   else
+      info->convention += "; latitude geodetic on its ellipsoid, as the source gives it";
 }
 
 /* Checks the coordinate system and works out the pixel edges.  Returns 0,
@@ -209,50 +285,17 @@ int locate_pixels(SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info, std::
    const char *name = srs ? OSRGetName(srs) : NULL;
    info->crs_name = name ? name : "unnamed";
    if (!srs) {
-      if (!plan->assume_geographic && !declares_degrees(src->ds)) {
-         *error = "names no coordinate system, so its coordinates cannot be known to be "
-                  "longitude and latitude; if they are, in degrees, pass --assume-geographic, "
-                  "or give its extent with --extent";
+      if (take_as_degrees(src, plan, info, error) < 0)
          return -1;
-      }
-      info->assumed_geographic = 1;
-      info->crs_name = "none (taken as longitude/latitude in degrees)";
    } else if (OSRIsGeographic(srs)) {
       if (fabs(OSRGetAngularUnits(srs, NULL) - DEGREE_IN_RADIANS) > 1e-12) {
          *error = "measures its longitudes and latitudes in a unit other than degrees";
          return -1;
       }
    } else {
-      const char *method = OSRIsProjected(srs) ? OSRGetAttrValue(srs, "PROJECTION", 0) : NULL;
-      if (!method || strcmp(method, SRS_PT_EQUIRECTANGULAR) != 0) {
-         OGRSpatialReferenceH geog = OSRCloneGeogCS(srs);
-         char *proj = NULL;
-         if (geog)
-            OSRExportToProj4(geog, &proj);
-         *error = "is neither in longitude/latitude nor an equirectangular (simple cylindrical) "
-                  "map (its coordinate system is '" + info->crs_name +
-                  "'); reproject it to longitude/latitude on the same body first, e.g. "
-                  "gdalwarp -r average -t_srs '" + std::string(proj ? proj : "+proj=longlat") + "'";
-         CPLFree(proj);
-         OSRDestroySpatialReference(geog);
-         return -1;
-      }
-      if (src->rotated) {
-         *error = "is a rotated equirectangular map; warp it to a north-up grid first";
-         return -1;
-      }
-      return projected_edges(src, srs, &info->convention, error);
+      return locate_map(src, srs, info, error);
    }
-   /* Longitude and latitude in degrees, as GDAL gives them. */
-   even_edges(src->gt[0], src->gt[1], src->width, &src->lon);
-   even_edges(src->gt[3], src->gt[5], src->height, &src->lat);
-   OGRErr err;
-   if (!srs)
-      info->convention += "; latitude as the source gives it";
-   else if (OSRGetSemiMajor(srs, &err) == OSRGetSemiMinor(srs, &err))
-      info->convention += "; latitude planetocentric (a sphere)";
-   else
-      info->convention += "; latitude geodetic on its ellipsoid, as the source gives it";
+   geographic_edges(src, srs, info);
    return 0;
 }
 

@@ -63,6 +63,26 @@ static int output_is_source(GDALDatasetH ds, const char *output)
    return same;
 }
 
+/* Whether DS has band BAND: returns 0, or -1 with a message (for a file
+ * of several rasters, their names). */
+static int check_band(GDALDatasetH ds, int band, std::string *error)
+{
+   int bands = GDALGetRasterCount(ds);
+   char **subs = GDALGetMetadata(ds, "SUBDATASETS");
+   if (bands == 0 && subs && subs[0]) {
+      *error = "holds several rasters; name one of them as the source, e.g.";
+      for (int i = 0; subs[i]; i++)
+         if (strstr(subs[i], "_NAME="))
+            *error += std::string("\n  ") + (strchr(subs[i], '=') + 1);
+      return -1;
+   }
+   if (band < 1 || band > bands) {
+      *error = "has " + std::to_string(bands) + " band(s); there is no band " + std::to_string(band);
+      return -1;
+   }
+   return 0;
+}
+
 /* Opens the source and its band; returns -1 with a message if it cannot
  * be imported as a raster at all. */
 static int open_source(const char *source, const IMPORT_PLAN *plan, SOURCE *src,
@@ -78,20 +98,8 @@ static int open_source(const char *source, const IMPORT_PLAN *plan, SOURCE *src,
       *error = "cannot be read: " + last_gdal_message("GDAL does not recognise it");
       return -1;
    }
-   int bands = GDALGetRasterCount(src->ds);
-   char **subs = GDALGetMetadata(src->ds, "SUBDATASETS");
-   if (bands == 0 && subs && subs[0]) {
-      *error = "holds several rasters; name one of them as the source, e.g.";
-      for (int i = 0; subs[i]; i++)
-         if (strstr(subs[i], "_NAME="))
-            *error += std::string("\n  ") + (strchr(subs[i], '=') + 1);
+   if (check_band(src->ds, plan->band, error) < 0)
       return -1;
-   }
-   if (plan->band < 1 || plan->band > bands) {
-      *error = "has " + std::to_string(bands) + " band(s); there is no band " +
-               std::to_string(plan->band);
-      return -1;
-   }
    if (output_is_source(src->ds, plan->output)) {
       *error = std::string("is the output itself (") + plan->output +
                "); nothing written: name another output";

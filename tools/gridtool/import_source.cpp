@@ -152,6 +152,24 @@ static int fill_empty_cells(const char *command, const char *fill, int quiet, do
    return 0;
 }
 
+/* CELLS of SOURCE as stored integers into STORED; returns 0, or 1 after
+ * printing the first cell the format cannot hold. */
+static int store_cells(const char *command, const double *cells, const char *source,
+                       int32_t *stored)
+{
+   int bad;
+   if (quantise_cells(cells, stored, &bad) == 0)
+      return 0;
+   char where[128];
+   describe_cell(bad, where, sizeof where);
+   fprintf(stderr,
+           "korvi-grid %s: the cell at %s of %s averages %s, which the grid format cannot\n"
+           "hold (magnitude at most 2147483.647, stored times 1000 in 32 bits); nothing\n"
+           "written.  Rescale the source first, e.g. gdal_translate -scale.\n",
+           command, where, source, exact_number(cells[bad]).c_str());
+   return 1;
+}
+
 int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet, int32_t *stored,
                      IMPORT_INFO *info)
 {
@@ -172,18 +190,7 @@ int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet, int3
    }
    if (fill_empty_cells(command, choice->fill, quiet, cells.data(), choice->source) != 0)
       return 1;
-   int bad;
-   if (quantise_cells(cells.data(), stored, &bad) < 0) {
-      char where[128];
-      describe_cell(bad, where, sizeof where);
-      fprintf(stderr,
-              "korvi-grid %s: the cell at %s of %s averages %s, which the grid format cannot\n"
-              "hold (magnitude at most 2147483.647, stored times 1000 in 32 bits); nothing\n"
-              "written.  Rescale the source first, e.g. gdal_translate -scale.\n",
-              command, where, choice->source, exact_number(cells[bad]).c_str());
-      return 1;
-   }
-   return 0;
+   return store_cells(command, cells.data(), choice->source, stored);
 }
 
 void print_import_summary(const char *source, const IMPORT_INFO *info, const char *output,
