@@ -229,6 +229,10 @@ check_flood() {
    expect_status 2 "level not a number" "$tool" flood "$work/planet/topo.dat" deep
    expect_status 2 "bad radius" "$tool" flood --radius -1 "$work/planet/topo.dat" 0
    expect_status 1 "flood on a missing file" "$tool" flood "$work/none.dat" 0
+   expect_status 0 "a negative level" "$tool" flood "$work/planet/topo.dat" -3760
+   expect_text "$work/out" "^level: -3760$" "the negative number is the level"
+   expect_status 2 "an unknown option" "$tool" flood --x "$work/planet/topo.dat" 0
+   expect_text "$work/err" "^korvi-grid flood: unknown option: --x$" "the message names the command and the option"
 }
 
 check_render() {

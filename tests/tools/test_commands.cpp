@@ -1,6 +1,9 @@
 /* Tests of what korvi-grid's commands share around the work: progress in
- * GDAL's manner, and no temporary file left behind when a signal ends the
- * process. */
+ * GDAL's manner, no temporary file left behind when a signal ends the
+ * process, and the reading of a command line (options in either spelling,
+ * "--", negative numbers, the messages of a usage error, folder's options
+ * binding to the source after them), run in one process as the fuzz target
+ * runs the commands. */
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -8,16 +11,30 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "gridtool.h"
 #include "temp_folder.h"
 
 namespace {
+
+/* Everything written to STREAM, which is closed. */
+std::string read_all(FILE *stream)
+{
+   std::string text;
+   rewind(stream);
+   int c;
+   while ((c = fgetc(stream)) != EOF)
+      text += (char)c;
+   fclose(stream);
+   return text;
+}
 
 std::string progress_text(const double *steps, int count)
 {
@@ -27,13 +44,7 @@ std::string progress_text(const double *steps, int count)
    PROGRESS_STATE state = {stream, 0};
    for (int k = 0; k < count; k++)
       EXPECT_EQ(progress_to_stream(steps[k], NULL, &state), 1);
-   std::string text;
-   rewind(stream);
-   int c;
-   while ((c = fgetc(stream)) != EOF)
-      text += (char)c;
-   fclose(stream);
-   return text;
+   return read_all(stream);
 }
 
 TEST(Progress, PrintsAsGdalsTerminalProgressDoes)
@@ -83,6 +94,180 @@ TEST(CleanupHandlers, ASignalRemovesThePendingTemporariesAndStillEndsTheProcess)
       EXPECT_EQ(count_entries(dir), 0);
       remove_folder(dir);
    }
+}
+
+/* ---- Reading a command line ---- */
+
+/* What a command printed and returned. */
+struct RUN {
+   int status;
+   std::string out, err;
+};
+
+/* Runs COMMAND with ARGS (ARGS[0] its name) in this process, its standard
+ * output and error caught; an argument starting with '@' is the name of a
+ * file in DIR. */
+RUN run_command(int (*command)(int, char **), std::vector<std::string> args, const std::string &dir)
+{
+   for (std::string &a : args)
+      if (!a.empty() && a[0] == '@')
+         a = dir + "/" + a.substr(1);
+   std::vector<char *> argv;
+   for (std::string &a : args)
+      argv.push_back(&a[0]);
+   argv.push_back(NULL);
+   FILE *out = tmpfile(), *err = tmpfile();
+   if (!out || !err)
+      return RUN{-1, "<no temporary file>", ""};
+   fflush(stdout);
+   fflush(stderr);
+   int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
+   dup2(fileno(out), STDOUT_FILENO);
+   dup2(fileno(err), STDERR_FILENO);
+   RUN run;
+   run.status = command((int)args.size(), argv.data());
+   fflush(stdout);
+   fflush(stderr);
+   dup2(saved_out, STDOUT_FILENO);
+   dup2(saved_err, STDERR_FILENO);
+   close(saved_out);
+   close(saved_err);
+   run.out = read_all(out);
+   run.err = read_all(err);
+   return run;
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+   FILE *f = fopen(path.c_str(), "w");
+   ASSERT_TRUE(f != NULL) << path;
+   fputs(text.c_str(), f);
+   fclose(f);
+}
+
+/* A scratch folder with a grid file (values -100 ... 259, by column), an
+ * empty folder, and two rasters in longitude/latitude: global.asc, the whole
+ * globe in 10-degree pixels of 7, and region.asc, 4 x 2 one-degree pixels
+ * of 1 ... 8 at 10 ... 14 E, 8 ... 10 N. */
+class CommandLine : public ::testing::Test {
+ protected:
+   void SetUp() override
+   {
+      dir = make_temp_folder("command-line");
+      ASSERT_FALSE(dir.empty());
+      std::vector<int32_t> stored(GRID_CELLS);
+      for (int i = 0; i < GRID_CELLS; i++)
+         stored[i] = (i % GRID_COLS) * 1000 - 100000;
+      ASSERT_EQ(write_grid_atomic((dir + "/topo.dat").c_str(), stored.data()), 0);
+      std::string global = "ncols 36\nnrows 18\nxllcorner -180\nyllcorner -90\ncellsize 10\n";
+      for (int i = 0; i < 18; i++) {
+         for (int j = 0; j < 36; j++)
+            global += "7 ";
+         global += "\n";
+      }
+      write_text(dir + "/global.asc", global);
+      const char *wgs84 =
+         "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137,"
+         "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"Degree\",0.0174532925199433]]\n";
+      write_text(dir + "/global.prj", wgs84);
+      write_text(dir + "/region.prj", wgs84);
+      write_text(dir + "/region.asc",
+                 "ncols 4\nnrows 2\nxllcorner 10\nyllcorner 8\ncellsize 1\n1 2 3 4\n5 6 7 8\n");
+      ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+   }
+   void TearDown() override { remove_folder(dir); }
+   std::string dir;
+};
+
+/* One command line: what it must end with and print.  OUT and ERR are a
+ * part of what the command prints on standard output and error, "" for
+ * nothing at all; '@' names a file in the scratch folder. */
+struct LINE_CASE {
+   const char *name;
+   int (*command)(int, char **);
+   std::vector<std::string> args;
+   int status;
+   const char *out, *err;
+};
+
+TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
+{
+   const LINE_CASE cases[] = {
+      {"--name=value", cmd_flood, {"flood", "--radius=3389.5", "@topo.dat", "0"}, 0,
+       "(sphere of radius 3389.5 km)", ""},
+      {"--name value", cmd_flood, {"flood", "--radius", "3389.5", "@topo.dat", "0"}, 0,
+       "(sphere of radius 3389.5 km)", ""},
+      {"the last of an option given twice counts", cmd_flood,
+       {"flood", "--radius", "1", "--radius=3389.5", "@topo.dat", "0"}, 0, "radius 3389.5 km", ""},
+      {"a negative number as a positional", cmd_flood, {"flood", "@topo.dat", "-3760"}, 0,
+       "level: -3760\n", ""},
+      {"a negative number first of all", cmd_synth, {"synth", "-7"}, 1, "",
+       "korvi-grid synth: -7 is not a directory\n"},
+      {"negative numbers alone", cmd_info, {"info", "-1", "-.5"}, 2, "",
+       "korvi-grid info: needs one FILE\n\nusage: korvi-grid info "},
+      {"a negative number as an option's value", cmd_flood,
+       {"flood", "--radius", "-5", "@topo.dat", "0"}, 2, "",
+       "korvi-grid flood: --radius needs a positive number of km: -5\n"},
+      {"a negative level to render", cmd_render,
+       {"render", "--flood", "-5", "@topo.dat", "@picture.png"}, 0, "", ""},
+      {"negative numbers in --fill and --extent", cmd_import,
+       {"import", "--fill", "-5", "--extent", "-14,10,-10,8", "@region.asc", "@region.dat"}, 0,
+       "region.dat: minimum -5.000, maximum 8.000\n",
+       "korvi-grid import: filled 64792 cells without a valid sample with -5\n"},
+      {"-- ends the options", cmd_info, {"info", "--", "--curve"}, 1, "",
+       "korvi-grid info: cannot read --curve: No such file or directory\n"},
+      {"-- before a negative number", cmd_flood,
+       {"flood", "--radius", "3389.5", "--", "@topo.dat", "-5"}, 0, "level: -5\n", ""},
+      {"an unknown long option", cmd_flood, {"flood", "--x", "@topo.dat", "0"}, 2, "",
+       "korvi-grid flood: unknown option: --x\n\nusage: korvi-grid flood "},
+      {"an unknown short option", cmd_import, {"import", "-x", "@global.asc", "@out.dat"}, 2, "",
+       "korvi-grid import: unknown option: -x\n\nusage: korvi-grid import "},
+      {"an abbreviated option", cmd_flood, {"flood", "--rad", "5", "@topo.dat", "0"}, 2, "",
+       "korvi-grid flood: unknown option: --rad\n"},
+      {"an option missing its value", cmd_synth, {"synth", "--seed"}, 2, "",
+       "korvi-grid synth: option needs a value: --seed\n\nusage: korvi-grid synth "},
+      {"a flag given a value", cmd_flood, {"flood", "--curve=yes", "@topo.dat"}, 2, "",
+       "korvi-grid flood: option takes no value: --curve=yes\n"},
+      {"--help among the arguments", cmd_flood, {"flood", "@topo.dat", "--help", "0"}, 0,
+       "usage: korvi-grid flood ", ""},
+      {"-h even after --", cmd_info, {"info", "--", "-h"}, 0, "usage: korvi-grid info ", ""},
+      {"folder: an option binds to the source after it", cmd_folder,
+       {"folder", "@folder", "@global.asc", "--fill", "-5", "@region.asc", "@global.asc"}, 0,
+       "/folder/inertia.dat: minimum -5.000, maximum 8.000\n",
+       "korvi-grid folder: filled 64792 cells without a valid sample with -5\n"},
+      {"folder: and to no other source", cmd_folder,
+       {"folder", "@folder", "--fill", "-5", "@region.asc", "@global.asc", "@region.asc"}, 1, "",
+       "with -5\nkorvi-grid folder: 64792 of 64800 cells have no valid sample in "},
+      {"folder: -q after the sources", cmd_folder,
+       {"folder", "@folder", "@global.asc", "@global.asc", "@global.asc", "-q"}, 0, "", ""},
+   };
+   for (const LINE_CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      RUN run = run_command(c.command, c.args, dir);
+      EXPECT_EQ(run.status, c.status) << run.err;
+      if (*c.out)
+         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+      else
+         EXPECT_EQ(run.out, "");
+      if (*c.err)
+         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+      else
+         EXPECT_EQ(run.err, "");
+   }
+}
+
+TEST_F(CommandLine, ALineCutShortInsideACluster)
+{
+   /* getopt stops inside "-xq"; the next command must start afresh, not go
+    * on with the rest of that cluster. */
+   RUN cut = run_command(cmd_import, {"import", "-xq", "@global.asc", "@out.dat"}, dir);
+   EXPECT_EQ(cut.status, 2);
+   EXPECT_EQ(cut.err.rfind("korvi-grid import: unknown option: -x\n", 0), 0u) << cut.err;
+   RUN next = run_command(cmd_flood, {"flood", "@topo.dat", "0"}, dir);
+   EXPECT_EQ(next.status, 0) << next.err;
+   EXPECT_NE(next.out.find("level: 0\n"), std::string::npos) << next.out;
+   RUN quiet = run_command(cmd_import, {"import", "-qx", "@global.asc", "@out.dat"}, dir);
+   EXPECT_EQ(quiet.err.rfind("korvi-grid import: unknown option: -x\n", 0), 0u) << quiet.err;
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 /* gridtool.h: korvi-grid, the command-line companion of the viewer: it makes,
  * checks, measures and pictures grid files.
  *
- * Everything the tool's files share is declared here.  Pure computation
- * (terrain synthesis, cell areas, flood statistics, picture rows) is kept
- * apart from file and library I/O so the tests can call it directly; the
- * cmd_* functions are the only ones that print or parse arguments.
+ * Everything the tool's files share is declared here, but for what the
+ * files of the import through GDAL share among themselves (import_gdal.h).
+ * Pure computation (terrain synthesis, cell areas, flood statistics, picture
+ * rows) is kept apart from file and library I/O so the tests can call it
+ * directly; only the commands (cmd_*.cpp) and their front (command_line.cpp,
+ * front.cpp, import_source.cpp) print or parse arguments.
  */
 #ifndef KORVI_GRIDTOOL_H
 #define KORVI_GRIDTOOL_H
 
+#include <getopt.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -195,7 +198,8 @@ void add_source_rows(CELL_AVERAGE *avg, int first, int count, const double *valu
  * as the grid), NaN where no valid sample reached it. */
 void finish_cell_average(const CELL_AVERAGE *avg, double scale, double offset, double *cells);
 
-/* ---- Import through GDAL (import_gdal.cpp, import_label.cpp) ---- */
+/* ---- Import through GDAL (import_open.cpp and the files beside it that
+ * import_gdal.h lists; import_label.cpp) ---- */
 
 /* Which way a source's longitudes count, when its metadata must be
  * overridden. */
@@ -262,7 +266,11 @@ typedef struct IMPORT_INFO {
 int import_cell_averages(const char *source, const IMPORT_PLAN *plan, double *cells,
                          IMPORT_INFO *info, std::string *error);
 
-/* ---- Commands (commands.cpp); each returns the process's exit status ---- */
+/* ---- Commands (cmd_*.cpp, one file each, listed in main.cpp's table) ----
+ * Each takes the arguments from its own name on (ARGV[0] the command's
+ * name) and returns the process's exit status: 0 done, 1 the work failed,
+ * EXIT_USAGE a usage error.  Each answers --help (or -h) anywhere with its
+ * usage on standard output and status 0. */
 
 int cmd_synth(int argc, char **argv);
 int cmd_import(int argc, char **argv);
@@ -270,6 +278,89 @@ int cmd_folder(int argc, char **argv);
 int cmd_info(int argc, char **argv);
 int cmd_flood(int argc, char **argv);
 int cmd_render(int argc, char **argv);
+
+/* ---- Reading a command's arguments (command_line.cpp) ---- */
+
+#define EXIT_USAGE 2
+
+/* The code a positional argument comes with. */
+#define ARG_POSITIONAL 1
+
+/* One argument as given: a positional (ARG_POSITIONAL) or an option (its
+ * code: its letter for a short one, its val for a long one), with its
+ * value (NULL for an option that takes none). */
+typedef struct ARGUMENT {
+   int code;
+   const char *value;
+} ARGUMENT;
+
+/* What a command accepts on its command line. */
+typedef struct COMMAND_LINE {
+   const char *command;        /* its name, as messages give it */
+   const char *usage;          /* printed for --help and after a usage error */
+   const char *letters;        /* its short options without values, as getopt takes them ("q") */
+   const struct option *longs; /* its long options, ended by a row of zeros; NULL: none */
+} COMMAND_LINE;
+
+/* Reads ARGV (ARGV[0] the command's name) into ARGS in order, with
+ * getopt_long: an option as --name=value or --name value, exactly as LINE
+ * names it; "--" ends the options; a negative number is a value or a
+ * positional, never an option.  Returns 0, or -1 when the command is done:
+ * --help or -h anywhere printed LINE's usage on standard output (*STATUS
+ * 0), or a usage error naming the command was printed (*STATUS
+ * EXIT_USAGE).  May be called any number of times in one process. */
+int parse_command_line(int argc, char **argv, const COMMAND_LINE *line,
+                       std::vector<ARGUMENT> *args, int *status);
+
+/* The value of option CODE the last time ARGS gives it: "" for an option
+ * that takes no value, NULL if it is not given. */
+const char *option_value(const std::vector<ARGUMENT> &args, int code);
+
+/* The positional arguments of ARGS, in order. */
+std::vector<const char *> positionals(const std::vector<ARGUMENT> &args);
+
+/* Prints "korvi-grid COMMAND: MESSAGE[: DETAIL]", a blank line and LINE's
+ * usage on standard error; returns EXIT_USAGE. */
+int usage_error(const COMMAND_LINE *line, const char *message, const char *detail);
+
+/* Whole decimal number in LO ... HI; returns 0, or -1 if TEXT is anything
+ * else (NULL included). */
+int parse_long(const char *text, long long lo, long long hi, long long *out);
+
+/* A finite decimal number; returns 0, or -1 if TEXT is anything else. */
+int parse_double(const char *text, double *out);
+
+/* ---- What the commands share around the work (front.cpp) ---- */
+
+/* The names of the three layers' files in a viewer folder. */
+extern const char *const LAYER_FILES[3];
+
+/* Returns 0 if PATH is a directory, else prints "korvi-grid COMMAND: PATH
+ * is not a directory" and returns 1. */
+int require_directory(const char *command, const char *path);
+
+/* A grid file as the viewer reads it. */
+typedef struct LOADED_GRID {
+   std::vector<float> values; /* GRID_CELLS, laid out as the grid */
+   float lo, hi;              /* the header's bounds */
+   long length;               /* the file's length in bytes */
+} LOADED_GRID;
+
+/* Loads the regular grid file at PATH into GRID as the viewer reads it,
+ * for the commands that only read one; prints "korvi-grid COMMAND: cannot
+ * read PATH: reason" and returns -1 if it cannot, else 0. */
+int load_for_command(const char *command, const char *path, LOADED_GRID *grid);
+
+/* Whether OUTPUT may be written: not SOURCE itself, not a directory or
+ * device, and, unless FORCE, a grid file if it exists (a link counts as the
+ * file it names).  Prints why not and returns 1, or returns 0.  (The import
+ * itself refuses the other files a source is made of.) */
+int refuse_output(const char *command, const char *source, const char *output, int force);
+
+/* What keeps the viewer from showing a file of LENGTH bytes with header
+ * bounds LO and HI and data summed up in SUM as it is: the problems joined
+ * by "; ", or "" when there are none. */
+std::string grid_file_problems(long length, float lo, float hi, const GRID_SUMMARY *sum);
 
 /* Progress in GDAL's terminal manner ("0...10...20 ... 100 - done."), on a
  * stream of its own; DATA is a PROGRESS_STATE, TICKS 0 before the first. */
@@ -283,5 +374,81 @@ int progress_to_stream(double done, const char *message, void *data);
 /* On SIGINT, SIGTERM and SIGHUP, removes the temporary files of the writes
  * under way, then ends the process by the same signal. */
 void install_cleanup_handlers(void);
+
+/* ---- What import and folder share (import_source.cpp) ---- */
+
+/* Their usage's common parts. */
+#define SOURCE_OPTIONS_HELP                                                              \
+   "  --band N              the band to read (default 1)\n"                             \
+   "  --fill nearest|VALUE  fill cells without a valid sample with the value of the\n"  \
+   "                        nearest cell with data (on the sphere), or with VALUE;\n"    \
+   "                        without it such cells are an error\n"                        \
+   "  --longitude east|west the source's longitudes count east or west, whatever its\n" \
+   "                        metadata says (PDS3 POSITIVE_LONGITUDE_DIRECTION, ISIS3\n"   \
+   "                        LongitudeDirection; otherwise east)\n"                       \
+   "  --extent LEFT,TOP,RIGHT,BOTTOM\n"                                                  \
+   "                        the raster's outer edges in degrees (longitudes counting\n"  \
+   "                        as --longitude says), instead of its georeferencing\n"      \
+   "  --assume-geographic   a source naming no coordinate system is in degrees\n"
+
+#define SOURCE_WHAT_HELP                                                                 \
+   "from one band of a raster that GDAL reads (GeoTIFF, netCDF, PDS3, ISIS3, ...):\n"  \
+   "a longitude/latitude grid in degrees, or an equirectangular (simple\n"            \
+   "cylindrical) map of any body, its metres turned into the body's own longitude\n"  \
+   "and planetocentric latitude.  Each one-degree cell is the mean of the pixels\n"   \
+   "overlapping it, each weighted by the part of its extent inside the cell;\n"       \
+   "no-data samples and ISIS3 special pixels are left out, the band's scale and\n"    \
+   "offset applied.  Row 0 is 90 N ... 89 N; column c is west longitude c ... c + 1;\n" \
+   "the header holds the true minimum and maximum.\n"
+
+#define SOURCE_LIMITS_HELP                                                               \
+   "A source naming no coordinate system is refused unless its metadata declares\n"   \
+   "degrees_east/degrees_north, or --assume-geographic or --extent is given.  Values\n" \
+   "must fit the format: magnitude at most 2147483.647 (stored times 1000 in 32\n"    \
+   "bits).  An existing file that is not a grid file (259208 bytes) is replaced\n"    \
+   "only with --force.  Progress goes to standard error when it is a terminal.\n"
+
+/* The codes of their options: those of one source, then --force and -q
+ * for the whole command. */
+enum { SOURCE_BAND = 256, SOURCE_FILL, SOURCE_ASSUME, SOURCE_LONGITUDE, SOURCE_EXTENT,
+       IMPORT_FORCE, IMPORT_QUIET = 'q' };
+
+/* Their long options (-q is their one short option). */
+extern const struct option IMPORT_LONG_OPTIONS[];
+
+/* The options of one source as given (the last of each counts): NULL or 0
+ * where not given. */
+typedef struct SOURCE_OPTIONS {
+   const char *band, *fill, *longitude, *extent;
+   int assume_geographic;
+} SOURCE_OPTIONS;
+
+/* Notes ARG in OPTIONS if it is an option of one source; other arguments
+ * leave OPTIONS as they are. */
+void note_source_option(const ARGUMENT *arg, SOURCE_OPTIONS *options);
+
+/* One source and what its options chose. */
+typedef struct SOURCE_CHOICE {
+   const char *source;
+   IMPORT_PLAN plan;
+   const char *fill; /* NULL, "nearest" or a number */
+} SOURCE_CHOICE;
+
+/* Checks the values of OPTIONS and sets CHOICE's plan and fill from them
+ * (not its source).  Returns 0, or EXIT_USAGE after printing a usage error
+ * with LINE. */
+int choose_source(const SOURCE_OPTIONS *options, const COMMAND_LINE *line, SOURCE_CHOICE *choice);
+
+/* Imports CHOICE into STORED (GRID_CELLS integers), progress on standard
+ * error when it is a terminal and not QUIET, the empty cells filled as
+ * CHOICE says.  Returns 0, or 1 after printing why it cannot, its messages
+ * naming COMMAND. */
+int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet, int32_t *stored,
+                     IMPORT_INFO *info);
+
+/* Prints on standard output what was imported from SOURCE (INFO) into
+ * OUTPUT, whose stored values are STORED. */
+void print_import_summary(const char *source, const IMPORT_INFO *info, const char *output,
+                          const int32_t *stored);
 
 #endif

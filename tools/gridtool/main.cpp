@@ -1,7 +1,8 @@
 /* main.cpp: korvi-grid's entry point: picks the command by its name.
  *
  * The command table is the one list of what the tool can do; the top-level
- * --help prints it. */
+ * --help prints it.  Each command lives in a file of its own, cmd_NAME.cpp,
+ * and is declared in gridtool.h. */
 #include "gridtool.h"
 #include "korvi_version.h"
 

@@ -1,0 +1,168 @@
+/* command_line.cpp: reading a korvi-grid command's arguments: options and
+ * positionals in order, usage errors, and the numbers options carry.
+ *
+ * The design decision: glibc's getopt_long reads the options, in order
+ * (optstring "-", so that an option of folder binds to the source after
+ * it), with our own messages (opterr 0) that name the command; around it,
+ * a negative number is taken as a positional before getopt can read it as
+ * a cluster of short options, and a long option must be named in full,
+ * since getopt would take an abbreviation.
+ */
+#include "gridtool.h"
+
+#include <errno.h>
+#include <getopt.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+int usage_error(const COMMAND_LINE *line, const char *message, const char *detail)
+{
+   fprintf(stderr, "korvi-grid %s: %s%s%s\n\n%s", line->command, message, detail ? ": " : "",
+           detail ? detail : "", line->usage);
+   return EXIT_USAGE;
+}
+
+/* Whether --help or -h is among the arguments, wherever it stands (as an
+ * option's value or after "--" too). */
+static int wants_help(int argc, char **argv)
+{
+   for (int i = 1; i < argc; i++)
+      if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)
+         return 1;
+   return 0;
+}
+
+/* Whole decimal number in LO ... HI; returns 0, or -1 if TEXT is anything else. */
+int parse_long(const char *text, long long lo, long long hi, long long *out)
+{
+   if (!text || !*text)
+      return -1;
+   errno = 0;
+   char *end;
+   long long v = strtoll(text, &end, 10);
+   if (errno || *end || v < lo || v > hi)
+      return -1;
+   *out = v;
+   return 0;
+}
+
+/* A finite decimal number; returns 0, or -1 if TEXT is anything else. */
+int parse_double(const char *text, double *out)
+{
+   if (!text || !*text)
+      return -1;
+   errno = 0;
+   char *end;
+   double v = strtod(text, &end);
+   if (errno || *end || !(v == v) || v > 1e300 || v < -1e300)
+      return -1;
+   *out = v;
+   return 0;
+}
+
+/* Whether ARG is a negative number, which is a value, never options. */
+static int is_negative_number(const char *arg)
+{
+   return arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
+}
+
+/* Whether ARG (--name or --name=value) names one of LONGS in full:
+ * getopt_long would also take an abbreviation, which the tool never has. */
+static int names_long_option(const char *arg, const struct option *longs)
+{
+   size_t length = strcspn(arg + 2, "=");
+   for (const struct option *o = longs; o && o->name; o++)
+      if (strlen(o->name) == length && strncmp(arg + 2, o->name, length) == 0)
+         return 1;
+   return 0;
+}
+
+/* The usage error for getopt_long's CODE, returned for the option in ARG
+ * (the argument it started from): prints it and returns EXIT_USAGE, or
+ * returns 0 when CODE is an option LINE takes, named in full. */
+static int option_error(const COMMAND_LINE *line, int code, const char *arg)
+{
+   int is_long = strncmp(arg, "--", 2) == 0;
+   char letter[3] = {'-', (char)optopt, '\0'};
+   if (is_long && !names_long_option(arg, line->longs))
+      return usage_error(line, "unknown option", arg);
+   if (code == ':')
+      return usage_error(line, "option needs a value", is_long ? arg : letter);
+   if (code == '?' && is_long)
+      return usage_error(line, "option takes no value", arg);
+   if (code == '?')
+      return usage_error(line, "unknown option", letter);
+   return 0;
+}
+
+/* Reads ARGV in order into ARGS with getopt_long, each positional with
+ * ARG_POSITIONAL, as are the arguments after "--" and every negative
+ * number not taken as an option's value.  Returns 0, or EXIT_USAGE after
+ * printing a usage error.  glibc's getopt starts afresh only from optind 0
+ * and then reads the first argument itself, so leading negative numbers
+ * are taken here first and getopt starts on the rest, the last of them
+ * standing in for its program name. */
+static int read_arguments(int argc, char **argv, const COMMAND_LINE *line,
+                          std::vector<ARGUMENT> *args)
+{
+   int skip = 0;
+   for (; 1 + skip < argc && is_negative_number(argv[1 + skip]); skip++)
+      args->push_back(ARGUMENT{ARG_POSITIONAL, argv[1 + skip]});
+   int count = argc - skip;
+   char **view = argv + skip;
+   std::string letters = std::string("-:") + line->letters;
+   opterr = 0;
+   optind = 0;
+   for (;;) {
+      while (optind > 0 && optind < count && is_negative_number(view[optind]))
+         args->push_back(ARGUMENT{ARG_POSITIONAL, view[optind++]});
+      int at = optind > 0 ? optind : 1;
+      int code = getopt_long(count, view, letters.c_str(), line->longs, NULL);
+      if (code == -1)
+         break;
+      int status = code == ARG_POSITIONAL ? 0 : option_error(line, code, view[at]);
+      if (status)
+         return status;
+      args->push_back(ARGUMENT{code, optarg});
+   }
+   for (int i = optind; i < count; i++)
+      args->push_back(ARGUMENT{ARG_POSITIONAL, view[i]});
+   return 0;
+}
+
+int parse_command_line(int argc, char **argv, const COMMAND_LINE *line,
+                       std::vector<ARGUMENT> *args, int *status)
+{
+   if (wants_help(argc, argv)) {
+      fputs(line->usage, stdout);
+      *status = 0;
+      return -1;
+   }
+   *status = read_arguments(argc, argv, line, args);
+   return *status ? -1 : 0;
+}
+
+/* The value of option CODE the last time ARGS gives it: "" for an option
+ * that takes no value, NULL if it is not given. */
+const char *option_value(const std::vector<ARGUMENT> &args, int code)
+{
+   const char *value = NULL;
+   for (const ARGUMENT &a : args)
+      if (a.code == code)
+         value = a.value ? a.value : "";
+   return value;
+}
+
+/* The positional arguments of ARGS, in order. */
+std::vector<const char *> positionals(const std::vector<ARGUMENT> &args)
+{
+   std::vector<const char *> found;
+   for (const ARGUMENT &a : args)
+      if (a.code == ARG_POSITIONAL)
+         found.push_back(a.value);
+   return found;
+}
