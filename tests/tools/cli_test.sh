@@ -215,6 +215,18 @@ check_info() {
    expect_text "$work/out" "^verdict: OK" "inverted verdict"
    expect_status 1 "info on a missing file" "$tool" info "$work/none.dat"
    expect_text "$work/err" "cannot read" "missing file named"
+   # A locale with a decimal comma and German messages changes nothing.
+   if locale -a | grep -qx 'de_DE.utf8'; then
+      LC_ALL=de_DE.UTF-8 "$tool" info "$work/planet/topo.dat" > "$work/de.out" 2>&1
+      "$tool" info "$work/planet/topo.dat" > "$work/c.out" 2>&1
+      cmp -s "$work/de.out" "$work/c.out" && ok "info the same in a comma locale" ||
+         fail "info differs under de_DE: $(diff "$work/c.out" "$work/de.out")"
+      expect_text "$work/de.out" "^mean: -?[0-9]+\.[0-9]{4} " "a decimal point under de_DE"
+      LC_ALL=de_DE.UTF-8 "$tool" info "$work/none.dat" > /dev/null 2> "$work/de.err"
+      expect_text "$work/de.err" "No such file or directory" "an English reason under de_DE"
+   else
+      echo "skipped: the locale de_DE.UTF-8 is not installed (locales-all)"
+   fi
 }
 
 check_flood() {
