@@ -96,6 +96,18 @@ std::vector<TRIANGLE> globe_triangles(void)
    return out;
 }
 
+void cross(const double *a, const double *b, double *out)
+{
+   out[0] = a[1] * b[2] - a[2] * b[1];
+   out[1] = a[2] * b[0] - a[0] * b[2];
+   out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double dot(const double *a, const double *b)
+{
+   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
 /* Moller and Trumbore's ray-triangle test for ORIGIN + h DIR: h and the
  * weights of the second and third corners; false when the ray misses. */
 bool ray_hits(const TRIANGLE &tri, const double *origin, const double *dir, double *h,
@@ -107,18 +119,14 @@ bool ray_hits(const TRIANGLE &tri, const double *origin, const double *dir, doub
       e2[k] = tri.v[2][k] - tri.v[0][k];
       o[k] = origin[k] - tri.v[0][k];
    }
-   p[0] = dir[1] * e2[2] - dir[2] * e2[1];
-   p[1] = dir[2] * e2[0] - dir[0] * e2[2];
-   p[2] = dir[0] * e2[1] - dir[1] * e2[0];
-   double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+   cross(dir, e2, p);
+   double det = dot(e1, p);
    if (det == 0.0)
       return false;
-   *u = (o[0] * p[0] + o[1] * p[1] + o[2] * p[2]) / det;
-   q[0] = o[1] * e1[2] - o[2] * e1[1];
-   q[1] = o[2] * e1[0] - o[0] * e1[2];
-   q[2] = o[0] * e1[1] - o[1] * e1[0];
-   *v = (dir[0] * q[0] + dir[1] * q[1] + dir[2] * q[2]) / det;
-   *h = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+   cross(o, e1, q);
+   *u = dot(o, p) / det;
+   *v = dot(dir, q) / det;
+   *h = dot(e2, q) / det;
    return *u >= 0.0 && *v >= 0.0 && *u + *v <= 1.0;
 }
 
@@ -132,10 +140,8 @@ bool faces(const TRIANGLE &tri, const double *eye)
       b[k] = tri.v[2][k] - tri.v[0][k];
       e[k] = eye[k] - tri.v[0][k];
    }
-   n[0] = a[1] * b[2] - a[2] * b[1];
-   n[1] = a[2] * b[0] - a[0] * b[2];
-   n[2] = a[0] * b[1] - a[1] * b[0];
-   return n[0] * e[0] + n[1] * e[1] + n[2] * e[2] > 0.0;
+   cross(a, b, n);
+   return dot(n, e) > 0.0;
 }
 
 /* Every triangle tried along the ray gluUnProject gives for the pixel's
