@@ -137,7 +137,7 @@ void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *ou
 
 /* The stats of water at LEVEL over CELLS cells of total AREA whose sum of
  * height x area is HEIGHT_AREA, all of them below LEVEL, on a sphere of
- * RADIUS (a depth-area sum that rounds below 0 counts as 0). */
+ * RADIUS (a depth-area sum that rounds below 0 counts as 0, never -0). */
 void flood_stats_from_sums(double level, long cells, double area, double height_area,
                            double radius, FLOOD_STATS *out);
 
