@@ -7,7 +7,11 @@
  *    display lists with nothing else;
  *  - the globe view's frames beside the same frames without the readout
  *    (the pick, the title, the F12 check), the globe turning a little every
- *    frame so the cell under the pointer and the title keep changing.
+ *    frame so the cell under the pointer and the title keep changing;
+ *  - those turning frames in ocean mode beside the described flood's, each
+ *    pass over its own rounds beside the bare lists (turning ocean mode on
+ *    builds the spill levels, which no frame should include), and one step
+ *    of P's repaint in both modes.
  * Run by hand on a display; the colour depth comes from the argument.  On a
  * 24-bit X server AllegroGL draws every depth at 24 bits, so for 16 and 32
  * use a 16-bit server:
@@ -24,6 +28,7 @@
 #include "data.h"
 #include "globe.h"
 #include "resample.h"
+#include "surface.h"
 #include "program.h"
 #include "view_bench.h"
 
@@ -113,6 +118,36 @@ static void bare_lists_frame(void)
    allegro_gl_end();
 }
 
+/* One pass of rounds: the turning frames and a step of P's repaint in the
+ * mode as it stands, beside the bare lists.  Fills LOOPS (3). */
+static void measure_water_mode(BENCH_LOOP *loops, double seconds)
+{
+   run_rounds(loops, 3, seconds);
+   print_loops(loops, 3);
+}
+
+/* The turning frames and the repaint, in the described flood and then in
+ * ocean mode from the grid's lowest cell, at the same level. */
+static void compare_ocean_mode(double seconds)
+{
+   BENCH_LOOP flood[3] = {{"turning frames, every cell below the level", turning_globe_frame, {}},
+                          {"bare display lists", bare_lists_frame, {}},
+                          {"one step's repaint, every cell below the level", whole_repaint, {}}};
+   BENCH_LOOP ocean[3] = {{"turning frames, ocean mode", turning_globe_frame, {}},
+                          {"bare display lists", bare_lists_frame, {}},
+                          {"one step's repaint, ocean mode", whole_repaint, {}}};
+   water_level = 3000;
+   measure_water_mode(flood, seconds);
+   toggle_ocean_mode(lowest_grid_cell(topo_grid));
+   measure_water_mode(ocean, seconds);
+   toggle_ocean_mode(-1);
+   double f = median_ratio(&flood[0], &flood[1]), o = median_ratio(&ocean[0], &ocean[1]);
+   printf("   frames / bare lists: every cell below %.3f, ocean %.3f; ocean / every cell = %.3f\n",
+          f, o, o / f);
+   printf("   repaint, ocean / every cell below = %.3f (time; medians of the passes)\n",
+          median_per_second(&flood[2]) / median_per_second(&ocean[2]));
+}
+
 int main(int argc, char **argv)
 {
    char ini[64];
@@ -158,6 +193,8 @@ int main(int argc, char **argv)
           median_ratio(&readout[0], &readout[1]));
    printf("   the readout's call / a frame without it = %.5f (time; median of the rounds)\n",
           median_ratio(&readout[1], &readout[2]));
+
+   compare_ocean_mode(seconds);
 
    destroy_bitmap(cells);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);

@@ -1,5 +1,7 @@
 /* bench_map_paint: the cell images of a repaint, on memory bitmaps (no
- * window), beside a plain copy of the same pixels as the floor. */
+ * window), beside a plain copy of the same pixels as the floor; the ocean's
+ * (one step of P in ocean mode) beside the flood's of every cell below the
+ * level. */
 #include <benchmark/benchmark.h>
 
 #include <allegro.h>
@@ -8,6 +10,7 @@
 #include "viewer_state.h"
 #include "data.h"
 #include "globe.h"
+#include "surface.h"
 
 static void set_up(int depth)
 {
@@ -29,6 +32,19 @@ static void flood_cells(benchmark::State &state)
    BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
    for (auto _ : state)
       paint_flood_cells(cells, 3000);
+   destroy_bitmap(cells);
+}
+
+/* The ocean from the grid's lowest cell, its spill levels built once, as
+ * turning ocean mode on builds them: each step repaints only. */
+static void ocean_cells(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   static float spill[GRID_CELLS];
+   spill_levels(topo_grid, lowest_grid_cell(topo_grid), spill);
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   for (auto _ : state)
+      paint_ocean_cells(cells, 3000, spill);
    destroy_bitmap(cells);
 }
 
@@ -54,6 +70,7 @@ static void copy_cells(benchmark::State &state)
 }
 
 BENCHMARK(flood_cells)->Arg(16)->Arg(32);
+BENCHMARK(ocean_cells)->Arg(16)->Arg(32);
 BENCHMARK(layer_cells)->Arg(16)->Arg(32);
 BENCHMARK(copy_cells)->Arg(16)->Arg(32);
 BENCHMARK_MAIN();

@@ -10,7 +10,11 @@
  * state and the mesh are exactly the program's.  The loops take turns in
  * short rounds of SECONDS (default 0.15) each.  Everything is measured
  * twice: with glibc's heap thresholds as they are, then with the ones the
- * viewer's main sets, to show what those save.
+ * viewer's main sets, to show what those save.  Then, with the viewer's
+ * thresholds, the water of ocean mode (the squares with a corner in the
+ * ocean, from the grid's lowest cell) against the one plane, each in a pass
+ * of its own beside the same peers, at a level where the ocean covers much
+ * of the window.
  */
 #include <allegro.h>
 #include <alleggl.h>
@@ -20,6 +24,7 @@
 #include "viewer_state.h"
 #include "data.h"
 #include "program.h"
+#include "surface.h"
 #include "terrain.h"
 #include "view_bench.h"
 
@@ -50,8 +55,9 @@ static void bare_cells_frame(void)
    allegro_gl_end();
 }
 
-/* Measures the three loops in turns at one camera pose and prints them. */
-static void measure_pose(const char *pose, double pitch, double seconds)
+/* Measures the three loops in turns at one camera pose and prints them;
+ * returns a / c, the view's frames over the bare cells'. */
+static double measure_pose(const char *pose, double pitch, double seconds)
 {
    BENCH_LOOP loops[3] = {{"terrain view (a)", terrain_view_frame, {}},
                           {"empty frame (b)", empty_frame, {}},
@@ -66,6 +72,23 @@ static void measure_pose(const char *pose, double pitch, double seconds)
    printf("   a / c = %.3f   a / b = %.3f   c / b = %.3f   (medians of the rounds' ratios)\n",
           median_ratio(&loops[0], &loops[2]), median_ratio(&loops[0], &loops[1]),
           median_ratio(&loops[2], &loops[1]));
+   return median_ratio(&loops[0], &loops[2]);
+}
+
+/* The ocean's water against the plane at LEVEL, both poses. */
+static void compare_ocean_water(int level, double seconds)
+{
+   water_level = level;
+   printf("water level %d, the plane:\n", level);
+   double plane_level = measure_pose("level", 0.0, seconds);
+   double plane_down = measure_pose("looking down", 30.0, seconds);
+   toggle_ocean_mode(lowest_grid_cell(topo_grid));
+   printf("water level %d, ocean mode:\n", level);
+   double ocean_level = measure_pose("level", 0.0, seconds);
+   double ocean_down = measure_pose("looking down", 30.0, seconds);
+   toggle_ocean_mode(-1);
+   printf("   ocean / plane (a / c of each pass): level %.3f, looking down %.3f\n",
+          ocean_level / plane_level, ocean_down / plane_down);
 }
 
 int main(int argc, char **argv)
@@ -83,6 +106,7 @@ int main(int argc, char **argv)
    printf("heap thresholds: the viewer's\n");
    measure_pose("level", 0.0, seconds);
    measure_pose("looking down", 30.0, seconds);
+   compare_ocean_water(3000, seconds);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
    leave_default_planet();
    return 0;

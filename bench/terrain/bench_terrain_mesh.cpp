@@ -11,6 +11,7 @@
 
 #include "data.h"
 #include "gridtool.h"
+#include "surface.h"
 #include "terrain.h"
 
 static void load_default_data_set(void)
@@ -53,3 +54,24 @@ static void BM_write_same_arrays_once(benchmark::State &state)
 BENCHMARK(BM_write_same_arrays_once)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
+
+/* The water strips of a whole window in ocean mode (from the grid's lowest
+ * cell, at 3000, camera x 180, z 90), what a frame computes before issuing
+ * them; the counter gives the quads issued. */
+static void BM_window_water_strips(benchmark::State &state)
+{
+   load_default_data_set();
+   static float spill[GRID_CELLS];
+   spill_levels(topo_grid, lowest_grid_cell(topo_grid), spill);
+   TERRAIN_WINDOW w = terrain_window(180.0, 90.0);
+   static WATER_STRIP strips[MAX_WATER_STRIPS];
+   long quads = 0;
+   for (auto _ : state) {
+      quads = 0;
+      for (int r = w.z0; r <= w.z1 - 2; r++)
+         quads += terrain_water_strips(&w, r, spill, 3000, strips);
+      benchmark::DoNotOptimize(strips);
+   }
+   state.counters["quads"] = (double)quads;
+}
+BENCHMARK(BM_window_water_strips)->Unit(benchmark::kMicrosecond);

@@ -73,12 +73,16 @@ extern unsigned int map_texture;
 void paint_elevation_cells(BITMAP *cells);
 void paint_flood_cells(BITMAP *cells, int level);
 void paint_layer_cells(BITMAP *cells, int layer);
+/* The elevation with the ocean at LEVEL: the cells whose spill level SPILL
+ * (GRID_CELLS values) is below LEVEL in the flood's blue of their own
+ * height, every other cell in the elevation grey. */
+void paint_ocean_cells(BITMAP *cells, int level, const float *spill);
 
 /* Paints the elevation grid, makes the map texture and records the globe's
  * display lists.  Returns 0, or -1 on failure.  Needs the GL context. */
 int make_map_texture(void);
-/* The elevation flooded at water_level / the LAYER in grey, onto the
- * globe.  Nothing happens without map_bitmap or when a cell image cannot be
+/* The elevation flooded at water_level (in ocean mode, the ocean at it) /
+ * the LAYER in grey, onto the globe.  Nothing happens without map_bitmap or when a cell image cannot be
  * made. */
 void paint_flood_map(void);
 void paint_layer_map(int layer);
@@ -114,12 +118,14 @@ void apply_globe_input(const GLOBE_INPUT *input);
 /* The repaints a tick may run. */
 typedef struct GLOBE_REPAINTS {
    void (*flood)(void);      /* steps the water level, paints the flood map */
+   void (*ocean)(void);      /* turns ocean mode on or off, paints the flood map */
    void (*layer)(int layer); /* paints layer 1, 2 or 3 */
 } GLOBE_REPAINTS;
 
 /* The repaints of one tick, in this order: the flood when P or O is held in
- * KEYS (Allegro's key array or one like it), then the layer of the highest
- * number key held.  The number keys are read after the flood repaint has
+ * KEYS (Allegro's key array or one like it), the ocean toggle when C is
+ * freshly down (fresh_ocean_press), then the layer of the highest number
+ * key held.  C and the number keys are read after the flood repaint has
  * run, one reading of the three serving both the test and the choice. */
 void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaints);
 
@@ -174,6 +180,10 @@ int pick_globe_point(const GLOBE_POSE *pose, double x, double y, GLOBE_PICK *out
 /* pick_globe_point at the centre of pixel (POINTER_X, POINTER_Y), origin
  * top-left, y downward: the pixel the pointer's tip lies in. */
 int pick_globe_cell(const GLOBE_POSE *pose, int pointer_x, int pointer_y, GLOBE_PICK *out);
+
+/* pick_globe_cell at the pointer (mouse_x, mouse_y) for the camera as it
+ * stands and the whole window: what a frame shows under the pointer. */
+int pick_pointer_cell(GLOBE_PICK *out);
 
 /* Hands the cell under the pointer (mouse_x, mouse_y) for the camera as
  * it stands to the readout: once a frame, before the flip. */

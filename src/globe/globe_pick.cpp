@@ -269,10 +269,15 @@ int pick_globe_cell(const GLOBE_POSE *pose, int pointer_x, int pointer_y, GLOBE_
    return pick_globe_point(pose, pointer_x + 0.5, pointer_y + 0.5, out);
 }
 
-void read_out_globe_pointer(void)
+int pick_pointer_cell(GLOBE_PICK *out)
 {
    GLOBE_POSE pose = {globe_distance, globe_pitch, globe_yaw, globe_radius, SCREEN_W, SCREEN_H};
+   return pick_globe_cell(&pose, mouse_x, mouse_y, out);
+}
+
+void read_out_globe_pointer(void)
+{
    GLOBE_PICK pick;
-   pick_globe_cell(&pose, mouse_x, mouse_y, &pick);
+   pick_pointer_cell(&pick);
    readout_frame(pick.has_cell, pick.row, pick.column);
 }

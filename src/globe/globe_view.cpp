@@ -2,7 +2,9 @@
  *
  * A repaint of the map is slow beside a tick, so the ticks that elapse
  * during one are dropped (tick_count is set back): holding P never builds
- * up a backlog that the following frames would have to work off.
+ * up a backlog that the following frames would have to work off.  C, once
+ * per press, turns ocean mode on (from the cell under the pointer) or off,
+ * and the map follows.
  */
 #include "globe.h"
 
@@ -10,6 +12,8 @@
 #include <alleggl.h>
 
 #include "viewer_state.h"
+#include "data.h"
+#include "surface.h"
 
 double globe_distance = 0.0;
 double globe_pitch = 0.0;
@@ -38,6 +42,8 @@ void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaint
 {
    if (keys[KEY_P] || keys[KEY_O])
       repaints->flood();
+   if (fresh_ocean_press(keys[KEY_C]))
+      repaints->ocean();
    int key1 = keys[KEY_1], key2 = keys[KEY_2], key3 = keys[KEY_3];
    int layer = 0;
    if (key1) layer = LAYER_ELEVATION;
@@ -56,6 +62,34 @@ static void flood_without_ticks(void)
    tick_count.store(saved);
 }
 
+/* The ocean's source when C turns it on: the cell under the pointer for
+ * the camera as it stands, else (off the globe) the grid's lowest cell. */
+static int pointer_ocean_source(void)
+{
+   GLOBE_PICK pick;
+   if (pick_pointer_cell(&pick))
+      return pick.row * GRID_COLS + pick.column;
+   return lowest_grid_cell(topo_grid);
+}
+
+/* The ocean_changes that the map last followed; owned by the two below. */
+static int map_ocean_changes = 0;
+
+/* The flood map repainted for the ocean mode as it now stands. */
+static void follow_ocean_without_ticks(void)
+{
+   int saved = tick_count.load();
+   map_ocean_changes = ocean_changes;
+   paint_flood_map();
+   tick_count.store(saved);
+}
+
+static void ocean_without_ticks(void)
+{
+   toggle_ocean_mode(ocean_mode ? -1 : pointer_ocean_source());
+   follow_ocean_without_ticks();
+}
+
 static void layer_without_ticks(int layer)
 {
    int saved = tick_count.load();
@@ -67,6 +101,10 @@ static void globe_tick(void)
 {
    GLOBE_INPUT input;
 
+   /* C pressed in the terrain view: the map follows on the way back. */
+   if (map_ocean_changes != ocean_changes)
+      follow_ocean_without_ticks();
+
    get_mouse_mickeys(&input.mickey_x, &input.mickey_y);
    input.buttons = mouse_b;
    input.left = key[KEY_LEFT];
@@ -77,7 +115,8 @@ static void globe_tick(void)
    input.page_down = key[KEY_PGDN];
    apply_globe_input(&input);
 
-   static const GLOBE_REPAINTS REPAINTS = {flood_without_ticks, layer_without_ticks};
+   static const GLOBE_REPAINTS REPAINTS = {flood_without_ticks, ocean_without_ticks,
+                                           layer_without_ticks};
    run_globe_repaints(key, &REPAINTS);
 }
 

@@ -151,21 +151,34 @@ void paint_elevation_cells(BITMAP *cells)
    paint_grey_cells(cells, elevation_grey());
 }
 
-void paint_flood_cells(BITMAP *cells, int level)
+/* The elevation under water at LEVEL where a cell's KEY (its own height for
+ * the bathtub, its spill level for an ocean) is below it, in the blue of
+ * its own height; every other cell in its grey.  A key at the water line
+ * is dry. */
+static void paint_water_cells(BITMAP *cells, int level, const float *keys)
 {
    int colours[GRID_COLS];
    const unsigned char *grey = elevation_grey();
    SHADE_SCALE blue = shade_scale(topo_min, (double)level - (double)topo_min);
 
    make_shade_tables();
-   for (int i = 0; i < GRID_ROWS; i++, grey += GRID_COLS) {
+   for (int i = 0; i < GRID_ROWS; i++, grey += GRID_COLS, keys += GRID_COLS) {
       const float *h = topo_grid + i * GRID_COLS;
-      /* At the water line is dry. */
       for (int j = 0; j < GRID_COLS; j++)
-         colours[j] = (double)h[j] >= (double)level ? grey_colours[grey[j]]
-                                                    : blue_colours[scale_shade(&blue, h[j])];
+         colours[j] = (double)keys[j] >= (double)level ? grey_colours[grey[j]]
+                                                       : blue_colours[scale_shade(&blue, h[j])];
       write_cell_row(cells, i, colours);
    }
+}
+
+void paint_flood_cells(BITMAP *cells, int level)
+{
+   paint_water_cells(cells, level, topo_grid);
+}
+
+void paint_ocean_cells(BITMAP *cells, int level, const float *spill)
+{
+   paint_water_cells(cells, level, spill);
 }
 
 void paint_layer_cells(BITMAP *cells, int layer)
@@ -319,9 +332,15 @@ static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg)
    rebuild_map_texture(cells);
 }
 
+/* paint_ocean_cells with the shared ocean's spill levels. */
+static void paint_shared_ocean_cells(BITMAP *cells, int level)
+{
+   paint_ocean_cells(cells, level, ocean_spill);
+}
+
 void paint_flood_map(void)
 {
-   repaint_map(paint_flood_cells, water_level);
+   repaint_map(ocean_mode ? paint_shared_ocean_cells : paint_flood_cells, water_level);
 }
 
 void paint_layer_map(int layer)

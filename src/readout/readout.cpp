@@ -176,8 +176,15 @@ static void wanted_title(int has_cell, int row, int column, double now, char *ou
       facts.albedo = albedo_grid[i];
    }
    facts.water_level = water_level;
-   flood_table_stats(&flood_table, water_level, &flooded);
+   facts.ocean = ocean_mode;
+   if (ocean_mode) {
+      facts.source_row = ocean_source / GRID_COLS;
+      facts.source_column = ocean_source % GRID_COLS;
+      facts.joins_at = has_cell ? ocean_spill[row * GRID_COLS + column] : 0.0f;
+   }
+   flood_table_stats(ocean_mode ? &ocean_table : &flood_table, water_level, &flooded);
    facts.flooded_share = flooded.fraction;
+   facts.gel = flooded.gel;
    format_readout_title(&facts, out, READOUT_TITLE_SIZE);
 }
 

@@ -25,15 +25,11 @@ typedef struct READOUT_FACTS {
    float elevation, inertia, albedo;
    int water_level;
    double flooded_share; /* 0 ... 1 of the sphere's area */
+   int ocean;            /* 1: the ocean from the source below; 0: every cell below the level */
+   int source_row, source_column; /* the ocean's source cell */
+   float joins_at;       /* the cell's spill level from the source (ocean, with a cell) */
+   double gel;           /* the water's global equivalent layer, elevation units (ocean) */
 } READOUT_FACTS;
-
-/* The centre latitude of grid ROW, "89.5N" ... "89.5S". */
-void format_latitude(int row, char *out, size_t size);
-
-/* The centre longitude of grid COLUMN, which covers west longitudes
- * COLUMN ... COLUMN + 1, in -180 ... 180: column 0 is "0.5W", 179 "179.5W",
- * 180 "179.5E", 359 "0.5E". */
-void format_longitude(int column, char *out, size_t size);
 
 /* V with at most three decimals and no trailing zeros ("250.5", "15000",
  * "0.21"); a value that rounds to zero is "0", never "-0". */
@@ -41,7 +37,11 @@ void format_grid_value(float v, char *out, size_t size);
 
 /* The whole title, ASCII, always beginning with "korvi:", e.g.
  * "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  water 1200  41.3% flooded",
- * or without a cell "korvi: water 1200  41.3% flooded". */
+ * or without a cell "korvi: water 1200  41.3% flooded".  In ocean mode the
+ * cell's part ends with where it joins the ocean and the water's part names
+ * the source and the GEL in whole elevation units (metres):
+ * "korvi: 42.5S 70.5E  elevation -6334.695  inertia 250.5  albedo 0.21  joins at 1250.683  |  "
+ * "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m". */
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size);
 
 /* "korvi-0001.png" for NUMBER 1. */

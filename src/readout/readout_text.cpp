@@ -11,21 +11,7 @@
 #include <string.h>
 
 #include "data.h"
-
-void format_latitude(int row, char *out, size_t size)
-{
-   double lat = 89.5 - row;
-   snprintf(out, size, "%.1f%c", lat < 0.0 ? -lat : lat, lat < 0.0 ? 'S' : 'N');
-}
-
-void format_longitude(int column, char *out, size_t size)
-{
-   double west = column + 0.5;
-   if (west < 180.0)
-      snprintf(out, size, "%.1fW", west);
-   else
-      snprintf(out, size, "%.1fE", 360.0 - west);
-}
+#include "surface.h"
 
 void format_grid_value(float v, char *out, size_t size)
 {
@@ -39,21 +25,51 @@ void format_grid_value(float v, char *out, size_t size)
    snprintf(out, size, "%s", strcmp(text, "-0") == 0 ? "0" : text);
 }
 
+/* The cell's part, from its latitude to the bar: "" without a cell. */
+static void format_cell_part(const READOUT_FACTS *facts, char *out, size_t size)
+{
+   char lat[16], lon[16], elevation[32], inertia[32], albedo[32], joins[48] = "";
+   if (!facts->has_cell) {
+      snprintf(out, size, "%s", "");
+      return;
+   }
+   format_latitude(facts->row, lat, sizeof lat);
+   format_longitude(facts->column, lon, sizeof lon);
+   format_grid_value(facts->elevation, elevation, sizeof elevation);
+   format_grid_value(facts->inertia, inertia, sizeof inertia);
+   format_grid_value(facts->albedo, albedo, sizeof albedo);
+   if (facts->ocean) {
+      char at[32];
+      format_grid_value(facts->joins_at, at, sizeof at);
+      snprintf(joins, sizeof joins, "  joins at %s", at);
+   }
+   snprintf(out, size, " %s %s  elevation %s  inertia %s  albedo %s%s  | ", lat, lon, elevation,
+            inertia, albedo, joins);
+}
+
+/* The water's part: which water and how much. */
+static void format_water_part(const READOUT_FACTS *facts, char *out, size_t size)
+{
+   double share = 100.0 * facts->flooded_share;
+   if (!facts->ocean) {
+      snprintf(out, size, "water %d  %.1f%% flooded", facts->water_level, share);
+      return;
+   }
+   char lat[16], lon[16];
+   format_latitude(facts->source_row, lat, sizeof lat);
+   format_longitude(facts->source_column, lon, sizeof lon);
+   /* Never "GEL -0 m". */
+   double gel = facts->gel > 0.0 ? facts->gel : 0.0;
+   snprintf(out, size, "ocean %d from %s %s  %.1f%% flooded  GEL %.0f m", facts->water_level, lat,
+            lon, share, gel);
+}
+
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size)
 {
-   char place[192] = "";
-   if (facts->has_cell) {
-      char lat[16], lon[16], elevation[32], inertia[32], albedo[32];
-      format_latitude(facts->row, lat, sizeof lat);
-      format_longitude(facts->column, lon, sizeof lon);
-      format_grid_value(facts->elevation, elevation, sizeof elevation);
-      format_grid_value(facts->inertia, inertia, sizeof inertia);
-      format_grid_value(facts->albedo, albedo, sizeof albedo);
-      snprintf(place, sizeof place, " %s %s  elevation %s  inertia %s  albedo %s  | ", lat, lon,
-               elevation, inertia, albedo);
-   }
-   snprintf(out, size, "korvi:%s water %d  %.1f%% flooded", place, facts->water_level,
-            100.0 * facts->flooded_share);
+   char place[192], water[128];
+   format_cell_part(facts, place, sizeof place);
+   format_water_part(facts, water, sizeof water);
+   snprintf(out, size, "korvi:%s %s", place, water);
 }
 
 void picture_name(int number, char *out, size_t size)

@@ -47,7 +47,8 @@ void flood_stats_from_sums(double level, long cells, double area, double height_
                            double radius, FLOOD_STATS *out)
 {
    double depth_area = level * area - height_area;
-   finish_flood_stats(level, cells, area, depth_area < 0.0 ? 0.0 : depth_area, radius, out);
+   /* Also turns the -0 of no cells below a negative level into 0. */
+   finish_flood_stats(level, cells, area, depth_area > 0.0 ? depth_area : 0.0, radius, out);
 }
 
 void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out)

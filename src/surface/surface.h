@@ -13,6 +13,8 @@
 #ifndef KORVI_SURFACE_H
 #define KORVI_SURFACE_H
 
+#include <stddef.h>
+
 #include <vector>
 
 #include "data.h"
@@ -34,6 +36,30 @@ void cell_centre_vector(int row, int col, double v[3]);
 /* The grid column that holds east longitude EAST_LON ... EAST_LON + 1 (any
  * integer, taken modulo 360): columns run westward from longitude 0. */
 int east_lon_column(long east_lon);
+
+/* ---- Cell names (cell_names.cpp): positions as the viewer's title and
+ * korvi-grid write them, the centre of the cell. ---- */
+
+/* The centre latitude of grid ROW, "89.5N" ... "89.5S". */
+void format_latitude(int row, char *out, size_t size);
+
+/* The centre longitude of grid COLUMN, which covers west longitudes
+ * COLUMN ... COLUMN + 1, in -180 ... 180: column 0 is "0.5W", 179 "179.5W",
+ * 180 "179.5E", 359 "0.5E". */
+void format_longitude(int column, char *out, size_t size);
+
+/* The cell that holds latitude LAT (degrees north, -90 ... 90) and longitude
+ * EAST (degrees east, any value, taken modulo 360): row floor(90 - LAT)
+ * held to 0 ... 179, column floor(-EAST) modulo 360, so a cell's centre
+ * names that cell and an edge the cell south or east of it (90 S is row
+ * 179).  Returns -1 for a latitude outside -90 ... 90 or not a number, or
+ * a longitude that is not a finite number. */
+int cell_at(double lat, double east);
+
+/* The first cell of GRID in row order among those of the least height: the
+ * grid's lowest cell.  NaN heights are never the lowest; -1 for a grid of
+ * NaN only or a null pointer. */
+int lowest_grid_cell(const float *grid);
 
 /* ---- Map shades ----
  * Shades 0 ... 255, the picture's pure colour rules, inline because a
@@ -111,7 +137,7 @@ void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *ou
 
 /* The stats of water at LEVEL over CELLS cells of total AREA whose sum of
  * height x area is HEIGHT_AREA, all of them below LEVEL, on a sphere of
- * RADIUS (a depth-area sum that rounds below 0 counts as 0). */
+ * RADIUS (a depth-area sum that rounds below 0 counts as 0, never -0). */
 void flood_stats_from_sums(double level, long cells, double area, double height_area,
                            double radius, FLOOD_STATS *out);
 

@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "data.h"
+
 /* Elevation units to mesh height; shared by the mesh and the water plane. */
 #define HEIGHT_SCALE 0.00025
 
@@ -109,6 +111,32 @@ typedef struct TERRAIN_ROW {
 
 TERRAIN_ROW terrain_row(const TERRAIN_WINDOW *window, int r);
 
+/* ---- Ocean water (terrain_water.cpp) ----
+ * In ocean mode the water is drawn over each square of the mesh that has at
+ * least one corner in the ocean, the squares following the runs of cells
+ * terrain_row gives, under the same translations. */
+
+/* Whether mesh cell (CELL_ROW, CELL) of the 360 x 180 mesh (0 <= CELL_ROW
+ * <= 178, 0 <= CELL <= 358) has a corner in the ocean at LEVEL: one of grid
+ * values (CELL_ROW, CELL), (CELL_ROW, CELL + 1), (CELL_ROW + 1, CELL),
+ * (CELL_ROW + 1, CELL + 1) whose spill level in SPILL is below LEVEL. */
+int water_square(const float *spill, int level, int cell_row, int cell);
+
+/* Consecutive water squares of one window row where they are drawn: mesh
+ * x from X0 to X1, z from Z to Z + 1, the repeat's translations added. */
+typedef struct WATER_STRIP {
+   float x0, x1, z;
+} WATER_STRIP;
+
+/* Room enough for the strips of any window row. */
+#define MAX_WATER_STRIPS GRID_COLS
+
+/* The strips of water over window row R (z0 <= R <= z1 - 2) of W, in the
+ * order terrain_row's runs and cells come, each as long as its squares
+ * allow, into OUT (room for MAX_WATER_STRIPS).  Returns their count. */
+int terrain_water_strips(const TERRAIN_WINDOW *w, int r, const float *spill, int level,
+                         WATER_STRIP *out);
+
 /* The terrain's camera and light: loads the modelview from the camera
  * variables and terrain_y, turns texturing and blending off and lighting on,
  * and places light 0 at (5, 50, 120, 0) in mesh space.  Expects the GL
@@ -116,7 +144,8 @@ TERRAIN_ROW terrain_row(const TERRAIN_WINDOW *window, int r);
 void place_terrain_camera(void);
 
 /* One frame of the terrain view: the pending ticks' controls, then the
- * drawing (the mesh window, the water plane, the pointer, the water level). */
+ * drawing (the mesh window, the water plane or in ocean mode the ocean's
+ * squares, the pointer, the water level). */
 void terrain_view_frame(void);
 
 #endif

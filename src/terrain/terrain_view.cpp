@@ -3,7 +3,8 @@
  * Input is read in one place (terrain_tick) and handed to the pure step, and
  * the drawing issues only the ranges terrain_row computes, so everything but
  * the GL calls themselves is testable without a window.  When the mesh could
- * not be built the view still draws its water plane, pointer and text.
+ * not be built the view still draws its water plane, pointer and text.  In
+ * ocean mode the water covers the ocean's squares instead of the window.
  */
 #include "terrain.h"
 
@@ -14,6 +15,7 @@
 #include "viewer_state.h"
 #include "data.h"
 #include "readout.h"
+#include "surface.h"
 
 #define DEGREES_TO_RADIANS 0.017453292519943295
 #define FLY_STEP 0.1
@@ -76,6 +78,9 @@ static void terrain_tick(void)
    int mx, my;
    get_mouse_mickeys(&mx, &my);
    terrain_update_step(mx, my, mouse_b, key[KEY_UP], key[KEY_DOWN]);
+   /* After the water step; here the ocean always rises from the lowest cell. */
+   if (fresh_ocean_press(key[KEY_C]))
+      toggle_ocean_mode(ocean_mode ? -1 : lowest_grid_cell(topo_grid));
 }
 
 static void update_terrain_view(void)
@@ -122,6 +127,27 @@ static void draw_water_plane(const TERRAIN_WINDOW *w)
    glEnd();
 }
 
+/* In ocean mode: the same blue at the water level over the squares of the
+ * window with a corner in the ocean, each strip as one quad. */
+static void draw_ocean_water(const TERRAIN_WINDOW *w)
+{
+   static WATER_STRIP strips[MAX_WATER_STRIPS];
+   float h = (float)(water_level * HEIGHT_SCALE);
+   glColor4f(0.0f, 0.0f, 1.0f, 0.3f);
+   glBegin(GL_QUADS);
+   for (int r = w->z0; r <= w->z1 - 2; r++) {
+      int count = terrain_water_strips(w, r, ocean_spill, water_level, strips);
+      for (int k = 0; k < count; k++) {
+         const WATER_STRIP *s = &strips[k];
+         glVertex3f(s->x0, h, s->z);
+         glVertex3f(s->x0, h, s->z + 1.0f);
+         glVertex3f(s->x1, h, s->z + 1.0f);
+         glVertex3f(s->x1, h, s->z);
+      }
+   }
+   glEnd();
+}
+
 void place_terrain_camera(void)
 {
    static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
@@ -153,7 +179,10 @@ static void draw_terrain_view(void)
    glDisable(GL_FOG);
    glDisable(GL_LIGHTING);
    glEnable(GL_BLEND);
-   draw_water_plane(&window);
+   if (ocean_mode)
+      draw_ocean_water(&window);
+   else
+      draw_water_plane(&window);
    draw_mouse_pointer();
    draw_text_overlay(overlay_font, -64.0f, 40.0f, -64.0f, 255, "Water level: %d", water_level);
    allegro_gl_end();

@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    run(cmd_info, {"info", grid_path}, 0, 1);
    run(cmd_flood, {"flood", grid_path, level}, 0, 0);
    run(cmd_flood, {"flood", "--curve", grid_path}, 0, 0);
+   run(cmd_flood, {"flood", "--ocean", "lowest", grid_path, level}, 0, 0);
+   run(cmd_basins, {"basins", "--top", "3", grid_path}, 0, 0);
    run(cmd_render, {"render", grid_path, picture_path}, 0, 0);
    run(cmd_render, {"render", "--flood", level, grid_path, picture_path}, 0, 0);
    return 0;

@@ -53,7 +53,9 @@ TEST(GlobeControls, OneTickOfInput)
 }
 
 /* A fake key array and the repaints a tick asked for, in order: 0 for the
- * flood, else the layer.  The flood may press or release keys. */
+ * flood, OCEAN for the ocean toggle, else the layer.  The flood may press
+ * or release keys. */
+const int OCEAN = 9;
 volatile char keys[KEY_MAX];
 std::vector<int> repaints_run;
 std::vector<int> keys_pressed_by_flood, keys_released_by_flood;
@@ -67,9 +69,28 @@ void record_flood(void)
       keys[k] = 0;
 }
 
+void record_ocean(void)
+{
+   repaints_run.push_back(OCEAN);
+}
+
 void record_layer(int layer)
 {
    repaints_run.push_back(layer);
+}
+
+const GLOBE_REPAINTS RECORDER = {record_flood, record_ocean, record_layer};
+
+/* One tick with the keys HELD (all others up); returns its repaints. */
+std::vector<int> tick_with(const std::vector<int> &held)
+{
+   for (volatile char &k : keys)
+      k = 0;
+   for (int k : held)
+      keys[k] = 1;
+   repaints_run.clear();
+   run_globe_repaints(keys, &RECORDER);
+   return repaints_run;
 }
 
 TEST(GlobeControls, RepaintsOfOneTick)
@@ -93,9 +114,14 @@ TEST(GlobeControls, RepaintsOfOneTick)
       {"2 pressed during the flood beats 1", {KEY_O, KEY_1}, {KEY_2}, {}, {0, LAYER_INERTIA}},
       {"2 released during the flood is not read", {KEY_P, KEY_2}, {}, {KEY_2}, {0}},
       {"no flood: nothing read late", {KEY_1}, {KEY_3}, {}, {LAYER_ELEVATION}},
+      {"C toggles the ocean", {KEY_C}, {}, {}, {OCEAN}},
+      {"P and C: the flood, then the ocean", {KEY_P, KEY_C}, {}, {}, {0, OCEAN}},
+      {"C and 2: the ocean, then the layer", {KEY_C, KEY_2}, {}, {}, {OCEAN, LAYER_INERTIA}},
+      {"C pressed during the flood counts", {KEY_O}, {KEY_C}, {}, {0, OCEAN}},
+      {"C released during the flood is not read", {KEY_P, KEY_C}, {}, {KEY_C}, {0}},
    };
-   const GLOBE_REPAINTS recorder = {record_flood, record_layer};
    for (auto &c : cases) {
+      tick_with({}); /* C up before each case: its press is fresh */
       for (volatile char &k : keys)
          k = 0;
       for (int k : c.held)
@@ -103,9 +129,24 @@ TEST(GlobeControls, RepaintsOfOneTick)
       keys_pressed_by_flood = c.pressed_by_flood;
       keys_released_by_flood = c.released_by_flood;
       repaints_run.clear();
-      run_globe_repaints(keys, &recorder);
+      run_globe_repaints(keys, &RECORDER);
       EXPECT_EQ(c.repaints, repaints_run) << c.name;
    }
+}
+
+TEST(GlobeControls, OceanOncePerPressOfC)
+{
+   const std::vector<int> none, ocean = {OCEAN};
+   tick_with({});
+   EXPECT_EQ(tick_with({KEY_C}), ocean) << "pressed";
+   EXPECT_EQ(tick_with({KEY_C}), none) << "held: no second toggle";
+   EXPECT_EQ(tick_with({KEY_C, KEY_P}), std::vector<int>{0}) << "held with P: the flood only";
+   EXPECT_EQ(tick_with({}), none) << "released";
+   EXPECT_EQ(tick_with({KEY_C}), ocean) << "pressed again";
+   /* A press seen by the other view is not fresh here either. */
+   tick_with({});
+   EXPECT_EQ(fresh_ocean_press(1), 1);
+   EXPECT_EQ(tick_with({KEY_C}), none) << "held since the other view's tick";
 }
 
 } // namespace

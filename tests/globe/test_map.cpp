@@ -154,6 +154,65 @@ TEST_F(MapTest, InvertedHeaderPaintsTheInvertedRamp)
    destroy_bitmap(cells);
 }
 
+/* Ocean mode: a cell is blue, in the flood's blue of its own height, only
+ * where its spill level is below the level; every other cell keeps the
+ * elevation grey, even below the level.  Random spill levels at or above
+ * the heights (a spill level is never below its own cell), many exactly at
+ * the level, checked cell by cell at every depth. */
+TEST_F(MapTest, OceanCellsAgainstTheRuleCellByCell)
+{
+   fill_random_topo(5);
+   static float spill[GRID_CELLS];
+   srand(17);
+   const int level = 500;
+   for (int i = 0; i < GRID_CELLS; i++) {
+      int pick = rand() % 4;
+      spill[i] = pick == 0 ? topo_grid[i]
+                 : pick == 1 ? (topo_grid[i] < level ? (float)level : topo_grid[i])
+                             : topo_grid[i] + (float)(rand() % 3000);
+   }
+   long wet = 0, dry_below = 0;
+   for (int depth : DEPTHS) {
+      set_color_depth(depth);
+      BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+      ASSERT_TRUE(cells != NULL);
+      clear_to_color(cells, makecol(1, 2, 3));
+      paint_ocean_cells(cells, level, spill);
+      for (int i = 0; i < GRID_CELLS; i++) {
+         float h = topo_grid[i];
+         int g = grey_channel(h, topo_min, topo_max);
+         bool in_ocean = (double)spill[i] < (double)level;
+         int want = in_ocean ? makecol(0, 0, flood_channel(h, level, topo_min)) : makecol(g, g, g);
+         wet += in_ocean;
+         dry_below += !in_ocean && (double)h < level;
+         ASSERT_EQ(want, getpixel(cells, i % GRID_COLS, i / GRID_COLS))
+            << "depth " << depth << " cell " << i << " height " << h << " spill " << spill[i];
+      }
+      destroy_bitmap(cells);
+   }
+   EXPECT_GT(wet, 1000);
+   EXPECT_GT(dry_below, 1000) << "cells below the level that the ocean does not reach";
+}
+
+/* Spill levels equal to the heights are the bathtub: the same picture. */
+TEST_F(MapTest, OceanOfEveryCellIsTheFlood)
+{
+   fill_random_topo(9);
+   set_color_depth(32);
+   BITMAP *ocean = create_bitmap(GRID_COLS, GRID_ROWS);
+   BITMAP *flood = create_bitmap(GRID_COLS, GRID_ROWS);
+   for (int level : {-8000, -3700, 500, 19000}) {
+      paint_ocean_cells(ocean, level, topo_grid);
+      paint_flood_cells(flood, level);
+      for (int i = 0; i < GRID_CELLS; i++)
+         ASSERT_EQ(getpixel(flood, i % GRID_COLS, i / GRID_COLS),
+                   getpixel(ocean, i % GRID_COLS, i / GRID_COLS))
+            << "level " << level << " cell " << i;
+   }
+   destroy_bitmap(flood);
+   destroy_bitmap(ocean);
+}
+
 TEST_F(MapTest, RepaintsFollowAChangedGridOrBound)
 {
    /* Repaints keep the grey shades while grid and bounds stay the same;

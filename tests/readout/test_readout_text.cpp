@@ -6,6 +6,7 @@
 #include <string>
 
 #include "readout.h"
+#include "surface.h"
 
 namespace {
 
@@ -79,7 +80,16 @@ TEST(ReadoutText, ValuesWithAtMostThreeDecimals)
 TEST(ReadoutText, WholeTitle)
 {
    char text[READOUT_TITLE_SIZE];
-   READOUT_FACTS facts = {1, 59, 299, 15000.0f, 250.5f, 0.21f, 1200, 0.41304};
+   READOUT_FACTS facts = READOUT_FACTS();
+   facts.has_cell = 1;
+   facts.row = 59;
+   facts.column = 299;
+   facts.elevation = 15000.0f;
+   facts.inertia = 250.5f;
+   facts.albedo = 0.21f;
+   facts.water_level = 1200;
+   facts.flooded_share = 0.41304;
+   facts.gel = 133.0; /* not shown for the flood below every level */
    format_readout_title(&facts, text, sizeof text);
    EXPECT_STREQ(text, "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  "
                       "water 1200  41.3% flooded");
@@ -88,6 +98,54 @@ TEST(ReadoutText, WholeTitle)
    facts.flooded_share = 1.0;
    format_readout_title(&facts, text, sizeof text);
    EXPECT_STREQ(text, "korvi: water -300  100.0% flooded");
+}
+
+TEST(ReadoutText, OceanTitles)
+{
+   struct {
+      const char *name;
+      int has_cell, row, column;
+      float elevation, joins_at;
+      int level, source_row, source_column;
+      double share, gel;
+      const char *title;
+   } cases[] = {
+      {"a cell that joins the ocean high", 1, 132, 289, -6334.695f, 1250.683f, -3760, 25, 9, 0.16504,
+       93.6,
+       "korvi: 42.5S 70.5E  elevation -6334.695  inertia 250.5  albedo 0.21  joins at 1250.683  |  "
+       "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m"},
+      {"off the globe", 0, 0, 0, 0.0f, 0.0f, -3760, 25, 9, 0.16504, 93.6,
+       "korvi: ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m"},
+      {"the source in the far south east, nothing flooded", 1, 179, 359, 12.5f, 12.5f, 0, 179, 359,
+       0.0, 0.0,
+       "korvi: 89.5S 0.5E  elevation 12.5  inertia 250.5  albedo 0.21  joins at 12.5  |  "
+       "ocean 0 from 89.5S 0.5E  0.0% flooded  GEL 0 m"},
+      {"GEL rounds to whole metres; a joins at of zero", 1, 0, 180, -0.0f, -0.0f, 100, 90, 180, 1.0,
+       2499.5,
+       "korvi: 89.5N 179.5E  elevation 0  inertia 250.5  albedo 0.21  joins at 0  |  "
+       "ocean 100 from 0.5S 179.5E  100.0% flooded  GEL 2500 m"},
+      {"a GEL a rounding below zero is 0", 0, 0, 0, 0.0f, 0.0f, -8000, 3, 4, 0.0, -1e-9,
+       "korvi: ocean -8000 from 86.5N 4.5W  0.0% flooded  GEL 0 m"},
+   };
+   for (const auto &c : cases) {
+      READOUT_FACTS facts = READOUT_FACTS();
+      facts.has_cell = c.has_cell;
+      facts.row = c.row;
+      facts.column = c.column;
+      facts.elevation = c.elevation;
+      facts.inertia = 250.5f;
+      facts.albedo = 0.21f;
+      facts.water_level = c.level;
+      facts.flooded_share = c.share;
+      facts.ocean = 1;
+      facts.source_row = c.source_row;
+      facts.source_column = c.source_column;
+      facts.joins_at = c.joins_at;
+      facts.gel = c.gel;
+      char text[READOUT_TITLE_SIZE];
+      format_readout_title(&facts, text, sizeof text);
+      EXPECT_STREQ(text, c.title) << c.name;
+   }
 }
 
 TEST(ReadoutText, PictureNames)

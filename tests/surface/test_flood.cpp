@@ -110,6 +110,22 @@ TEST(FloodCurve, EqualsFloodStatsAtEveryLevel)
 }
 
 
+/* Nothing below a negative level: every sum is a positive zero, which
+ * prints as "0", never "-0". */
+TEST(FloodTable, NothingBelowANegativeLevelIsPositiveZero)
+{
+   std::vector<float> g = random_grid(3u, -5000.0f, 5000.0f);
+   std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+   build_flood_table(g.data(), R_EARTH, table.get());
+   for (double level : {-5000.0, -8300.0, -1e9}) {
+      FLOOD_STATS s;
+      flood_table_stats(table.get(), level, &s);
+      EXPECT_EQ(s.cells, 0);
+      for (double v : {s.area, s.fraction, s.volume, s.mean_depth, s.gel})
+         EXPECT_TRUE(v == 0.0 && !signbit(v)) << "level " << level << ": " << v;
+   }
+}
+
 TEST(FloodTable, SharesOfHandComputedBands)
 {
    /* Row r stands at height r: the cells below a level are whole rows from

@@ -245,6 +245,41 @@ check_flood() {
    expect_text "$work/out" "^level: -3760$" "the negative number is the level"
    expect_status 2 "an unknown option" "$tool" flood --x "$work/planet/topo.dat" 0
    expect_text "$work/err" "^korvi-grid flood: unknown option: --x$" "the message names the command and the option"
+   # The GEL, and never a negative zero (the curve's lowest level floods nothing).
+   expect_status 0 "flood --curve" "$tool" flood --curve "$work/planet/topo.dat"
+   expect_text "$work/out" "^level,flooded_cells,flooded_fraction,flooded_area_km2,volume_km3,mean_depth,gel$" "the CSV ends with gel"
+   grep -q -- "-0\.0*e+00\|,-0\.0*\(,\|$\)" "$work/out" && fail "a negative zero in the curve: $(grep -m1 -- '-0\.0' "$work/out")" || ok "no negative zero in the curve"
+   expect_status 0 "flood --ocean lowest" "$tool" flood --ocean lowest "$work/planet/topo.dat" -3760
+   expect_text "$work/out" "^ocean from: [0-9.]+[NS] [0-9.]+[EW] " "the ocean's source named"
+   expect_text "$work/out" "^global equivalent layer: [0-9.]+ \(elevation units\)$" "the GEL printed"
+   expect_status 0 "flood --gel" "$tool" flood --ocean 64.5N,9.5W --gel 137 "$work/planet/topo.dat"
+   expect_text "$work/out" "^solved for: gel 137 " "the level solved for the GEL"
+   expect_status 2 "--volume without --radius" "$tool" flood --volume 1e7 "$work/planet/topo.dat"
+   expect_text "$work/err" "^korvi-grid flood: --volume needs the body's --radius$" "the volume needs the body"
+   expect_status 2 "a bad place" "$tool" flood --ocean 95N,0E "$work/planet/topo.dat" 0
+   expect_status 0 "flood --help" "$tool" flood --help
+   expect_text "$work/out" "--ocean PLACE" "help describes --ocean"
+}
+
+check_basins() {
+   make_planet
+   expect_status 0 "basins" "$tool" basins --radius 3389.5 "$work/planet/topo.dat"
+   expect_text "$work/out" "^rank  lowest cell +height +spill level +pass +spills into +cells +area km\^2 +volume km\^3$" "the table's header"
+   expect_text "$work/out" "^   1  [0-9.]+[NS] [0-9.]+[EW] +-?[0-9.]+ +never +- +- +0 " "the lowest basin first, never spilling"
+   lines=$(wc -l < "$work/out")
+   [ "$lines" -eq 21 ] && ok "the top 20" || fail "$lines lines for the top 20"
+   expect_status 0 "basins --csv --top 3" "$tool" basins --csv --top 3 "$work/planet/topo.dat"
+   expect_text "$work/out" "^rank,lowest,height,spill_level,pass,into,cells,area_km2,volume_km3$" "the CSV header"
+   expect_text "$work/out" "^2,[0-9.]+[NS] [0-9.]+[EW],-?[0-9.]+,-?[0-9.]+,[0-9.]+[NS] [0-9.]+[EW],[0-9.]+[NS] [0-9.]+[EW],[0-9]+," "a basin that spills"
+   lines=$(wc -l < "$work/out")
+   [ "$lines" -eq 4 ] && ok "three basins" || fail "$lines lines for three basins"
+   expect_status 2 "a bad --top" "$tool" basins --top x "$work/planet/topo.dat"
+   expect_text "$work/err" "^korvi-grid basins: --top needs a whole number" "the bad --top named"
+   expect_status 1 "basins of a missing file" "$tool" basins "$work/none.dat"
+   expect_status 0 "basins --help" "$tool" basins --help
+   expect_text "$work/out" "usage: korvi-grid basins" "help shows the usage"
+   expect_status 0 "the overview lists basins" "$tool" --help
+   expect_text "$work/out" "^  basins " "basins in the command list"
 }
 
 check_render() {
@@ -266,6 +301,7 @@ case "$command" in
    folder) check_folder ;;
    info) check_info ;;
    flood) check_flood ;;
+   basins) check_basins ;;
    render) check_render ;;
    *) fail "no checks for command '$command'" ;;
 esac

@@ -1,32 +1,57 @@
 /* cmd_flood.cpp: korvi-grid flood: what the viewer paints blue at a water
- * level, measured on a sphere, or the same for every level it can reach.
+ * level, measured on a sphere, or the same for every level it can reach;
+ * everywhere below the level, or only the ocean that fills from a source
+ * cell; at a level given, or at the least whole-number level that reaches
+ * a share, a GEL or a volume.
  *
  * The design decision: the cells and their areas are the viewer's own
- * (the shared flood statistics), so the numbers are those of the globe's
- * picture, not of an interpolated surface.
+ * (the shared flood statistics and ocean tables), so the numbers are those
+ * of the globe's picture and its title, not of an interpolated surface.
  */
 #include "gridtool.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include <memory>
 #include <vector>
 
 static const char *FLOOD_USAGE =
-   "usage: korvi-grid flood [--radius KM] TOPO LEVEL\n"
-   "       korvi-grid flood [--radius KM] --curve TOPO\n"
+   "usage: korvi-grid flood [--radius KM] [--ocean PLACE] TOPO LEVEL\n"
+   "       korvi-grid flood [--radius KM] [--ocean PLACE] --share PERCENT TOPO\n"
+   "       korvi-grid flood [--radius KM] [--ocean PLACE] --gel METRES TOPO\n"
+   "       korvi-grid flood --radius KM [--ocean PLACE] --volume KM3 TOPO\n"
+   "       korvi-grid flood [--radius KM] [--ocean PLACE] --curve TOPO\n"
    "\n"
    "What the viewer paints blue at water level LEVEL (the cells strictly below\n"
    "it), measured on a sphere of radius KM (default 6371, the Earth's mean\n"
    "radius; 3389.5 for Mars): the flooded fraction of the surface weighted by\n"
    "true cell area, the flooded area (km^2), the water volume (km^3; depths in\n"
-   "elevation units taken as metres) and the mean depth.  With --curve, the same\n"
-   "as CSV for every level the viewer can reach: steps of 100 from the header's\n"
-   "minimum to its maximum.\n";
+   "elevation units taken as metres), the mean depth and the global equivalent\n"
+   "layer (the water spread evenly over the whole sphere, elevation units).\n"
+   "With --curve, the same as CSV for every level the viewer can reach: steps\n"
+   "of 100 from the header's minimum to its maximum.\n"
+   "\n"
+   "  --ocean PLACE     only the ocean that water standing at PLACE fills, as the\n"
+   "                    viewer's C key shows it: a cell is under water when a\n"
+   "                    path of cells all below the level joins it to PLACE\n"
+   "                    (cells touch across edges, the 0/360 seam and the\n"
+   "                    poles).  PLACE is a position as the title writes it\n"
+   "                    (64.5N,9.5W), signed degrees north and east (64.5,-9.5),\n"
+   "                    or 'lowest' for the grid's lowest cell\n"
+   "  --share PERCENT   instead of LEVEL: the least whole-number level whose\n"
+   "                    water covers PERCENT of the surface (above 0, at most 100)\n"
+   "  --gel METRES      ... whose global equivalent layer reaches METRES\n"
+   "  --volume KM3      ... whose volume reaches KM3 km^3 (needs --radius)\n";
 
-enum { FLOOD_RADIUS = 256, FLOOD_CURVE };
+enum { FLOOD_RADIUS = 256, FLOOD_CURVE, FLOOD_OCEAN, FLOOD_SHARE, FLOOD_GEL, FLOOD_VOLUME };
 
 static const struct option FLOOD_OPTIONS[] = {{"radius", required_argument, NULL, FLOOD_RADIUS},
                                               {"curve", no_argument, NULL, FLOOD_CURVE},
+                                              {"ocean", required_argument, NULL, FLOOD_OCEAN},
+                                              {"share", required_argument, NULL, FLOOD_SHARE},
+                                              {"gel", required_argument, NULL, FLOOD_GEL},
+                                              {"volume", required_argument, NULL, FLOOD_VOLUME},
                                               {NULL, 0, NULL, 0}};
 
 static const COMMAND_LINE FLOOD_LINE = {"flood", FLOOD_USAGE, "", FLOOD_OPTIONS};
@@ -36,7 +61,64 @@ typedef struct FLOOD_PLAN {
    const char *topo;
    double radius, level;
    int curve;
+   int ocean;        /* only the ocean from SOURCE */
+   int source;       /* its cell; -1 for the grid's lowest */
+   int has_target;   /* the level is solved for TARGET */
+   WATER_TARGET target;
+   const char *target_name, *target_text; /* its option's name, its value as given */
 } FLOOD_PLAN;
+
+/* The water targets, each with its option, its kind and its message. */
+static const struct {
+   int code, kind;
+   const char *name, *problem;
+} TARGETS[] = {
+   {FLOOD_SHARE, TARGET_SHARE, "share", "--share needs a percentage above 0, at most 100"},
+   {FLOOD_GEL, TARGET_GEL, "gel", "--gel needs a positive number of metres"},
+   {FLOOD_VOLUME, TARGET_VOLUME, "volume", "--volume needs a positive number of km^3"},
+};
+
+/* Reads the one target option of GIVEN, if any, into PLAN; returns 0, or
+ * EXIT_USAGE after printing a usage error. */
+static int read_target(const std::vector<ARGUMENT> &given, FLOOD_PLAN *plan)
+{
+   plan->has_target = 0;
+   for (const auto &t : TARGETS) {
+      const char *text = option_value(given, t.code);
+      if (!text)
+         continue;
+      if (plan->has_target)
+         return usage_error(&FLOOD_LINE, "give one of --share, --gel and --volume", NULL);
+      double v;
+      if (parse_double(text, &v) < 0 || !(v > 0.0) || (t.kind == TARGET_SHARE && v > 100.0))
+         return usage_error(&FLOOD_LINE, t.problem, text);
+      plan->has_target = 1;
+      plan->target.kind = t.kind;
+      plan->target.value = t.kind == TARGET_SHARE ? v / 100.0 : v;
+      plan->target_name = t.name;
+      plan->target_text = text;
+   }
+   if (plan->has_target && plan->target.kind == TARGET_VOLUME &&
+       !option_value(given, FLOOD_RADIUS))
+      return usage_error(&FLOOD_LINE, "--volume needs the body's --radius", NULL);
+   return 0;
+}
+
+/* Reads --ocean into PLAN; returns 0, or EXIT_USAGE after a usage error. */
+static int read_ocean(const std::vector<ARGUMENT> &given, FLOOD_PLAN *plan)
+{
+   const char *text = option_value(given, FLOOD_OCEAN);
+   plan->ocean = text != NULL;
+   plan->source = -1;
+   if (!text || strcmp(text, "lowest") == 0)
+      return 0;
+   double lat, east;
+   if (parse_position(text, &lat, &east) < 0)
+      return usage_error(&FLOOD_LINE,
+                         "--ocean needs LAT,LON (64.5N,9.5W or 64.5,-9.5) or 'lowest'", text);
+   plan->source = cell_at(lat, east);
+   return 0;
+}
 
 /* Reads flood's arguments into PLAN; returns 0, or EXIT_USAGE after
  * printing a usage error. */
@@ -47,43 +129,112 @@ static int read_flood_arguments(const std::vector<ARGUMENT> &given, FLOOD_PLAN *
    const char *radius_text = option_value(given, FLOOD_RADIUS);
    if (radius_text && (parse_double(radius_text, &plan->radius) < 0 || !(plan->radius > 0.0)))
       return usage_error(&FLOOD_LINE, "--radius needs a positive number of km", radius_text);
+   int status = read_target(given, plan);
+   if (status == 0)
+      status = read_ocean(given, plan);
+   if (status)
+      return status;
    plan->curve = option_value(given, FLOOD_CURVE) != NULL;
-   std::vector<const char *> args = positionals(given);
-   if (args.size() != (plan->curve ? 1u : 2u))
-      return usage_error(&FLOOD_LINE,
-                         plan->curve ? "--curve needs one TOPO file" : "needs a TOPO file and a LEVEL",
+   if (plan->curve && plan->has_target)
+      return usage_error(&FLOOD_LINE, "--curve gives every level: no --share, --gel or --volume",
                          NULL);
-   if (!plan->curve && parse_double(args[1], &plan->level) < 0)
+   std::vector<const char *> args = positionals(given);
+   size_t wanted = plan->curve || plan->has_target ? 1u : 2u;
+   if (args.size() != wanted)
+      return usage_error(&FLOOD_LINE,
+                         wanted == 1 ? "needs one TOPO file" : "needs a TOPO file and a LEVEL",
+                         NULL);
+   if (wanted == 2 && parse_double(args[1], &plan->level) < 0)
       return usage_error(&FLOOD_LINE, "LEVEL must be a number", args[1]);
    plan->topo = args[0];
    return 0;
 }
 
-/* The CSV of every level the viewer can reach between LO and HI. */
-static void print_curve(const float *grid, float lo, float hi, double radius)
+/* The water's table: the ocean from PLAN's source, else every cell by its
+ * height.  Fills *SOURCE with the ocean's source cell. */
+static void build_water_table(const float *grid, const FLOOD_PLAN *plan, FLOOD_TABLE *table,
+                              int *source)
 {
-   std::vector<double> levels = viewer_levels(lo, hi);
-   std::vector<FLOOD_STATS> stats(levels.size());
-   flood_curve(grid, levels.data(), (int)levels.size(), radius, stats.data());
-   printf("level,flooded_cells,flooded_fraction,flooded_area_km2,volume_km3,mean_depth\n");
-   for (const FLOOD_STATS &s : stats)
-      printf("%.17g,%ld,%.9f,%.9e,%.9e,%.6f\n", s.level, s.cells, s.fraction, s.area, s.volume,
-             s.mean_depth);
+   if (!plan->ocean) {
+      build_flood_table(grid, plan->radius, table);
+      return;
+   }
+   *source = plan->source >= 0 ? plan->source : lowest_grid_cell(grid);
+   std::vector<float> spill(GRID_CELLS);
+   spill_levels(grid, *source, spill.data());
+   build_ocean_table(grid, spill.data(), plan->radius, table);
 }
 
-/* The flood at LEVEL, one measure a line. */
-static void print_level(const float *grid, double level, double radius)
+static void print_stats_row(const FLOOD_STATS *s)
 {
-   FLOOD_STATS s;
-   flood_stats(grid, level, radius, &s);
-   printf("level: %.17g\n"
-          "flooded cells: %ld of %d\n"
+   printf("%.17g,%ld,%.9f,%.9e,%.9e,%.6f,%.6f\n", s->level, s->cells, s->fraction, s->area,
+          s->volume, s->mean_depth, s->gel);
+}
+
+/* The CSV of every level the viewer can reach between LO and HI, from the
+ * water's TABLE. */
+static void print_curve(float lo, float hi, const FLOOD_TABLE *table)
+{
+   std::vector<double> levels = viewer_levels(lo, hi);
+   printf("level,flooded_cells,flooded_fraction,flooded_area_km2,volume_km3,mean_depth,gel\n");
+   for (double level : levels) {
+      FLOOD_STATS s;
+      flood_table_stats(table, level, &s);
+      print_stats_row(&s);
+   }
+}
+
+/* The flood S, one measure a line. */
+static void print_level(const FLOOD_STATS *s, double radius)
+{
+   printf("flooded cells: %ld of %d\n"
           "flooded fraction of the surface: %.4f %% (by true cell area)\n"
           "flooded area: %.6e km^2 of %.6e km^2 (sphere of radius %g km)\n"
           "water volume: %.6e km^3 (depths in elevation units taken as metres)\n"
-          "mean depth: %.3f\n",
-          s.level, s.cells, GRID_CELLS, 100.0 * s.fraction, s.area, sphere_area(radius), radius,
-          s.volume, s.mean_depth);
+          "mean depth: %.3f\n"
+          "global equivalent layer: %.3f (elevation units)\n",
+          s->cells, GRID_CELLS, 100.0 * s->fraction, s->area, sphere_area(radius), radius,
+          s->volume, s->mean_depth, s->gel);
+}
+
+/* The level, the water's source and what the level was solved for. */
+static void print_heading(const FLOOD_PLAN *plan, double level, int source)
+{
+   if (plan->ocean) {
+      char lat[16], lon[16];
+      format_latitude(source / GRID_COLS, lat, sizeof lat);
+      format_longitude(source % GRID_COLS, lon, sizeof lon);
+      printf("ocean from: %s %s (only the water that fills from there)\n", lat, lon);
+   }
+   printf("level: %.17g\n", level);
+   if (plan->has_target)
+      printf("solved for: %s %s (the least whole-number level that reaches it)\n",
+             plan->target_name, plan->target_text);
+}
+
+/* The water of PLAN over GRID, at its level or at the level solved for its
+ * target.  Returns 0, or 1 when no level reaches the target. */
+static int flood_at_level(const LOADED_GRID *grid, const FLOOD_PLAN *plan)
+{
+   const float *g = grid->values.data();
+   std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+   int source = -1;
+   build_water_table(g, plan, table.get(), &source);
+   double level = plan->level;
+   if (plan->has_target && flood_table_level(table.get(), &plan->target, &level) < 0) {
+      fprintf(stderr, "korvi-grid flood: no level reaches that %s\n", plan->target_text);
+      return 1;
+   }
+   /* A level solved for stands by the table's numbers; a level given, of
+    * the bathtub, is measured by one scan, as it always was. */
+   FLOOD_STATS s;
+   if (plan->ocean || plan->has_target)
+      flood_table_stats(table.get(), level, &s);
+   else
+      flood_stats(g, level, plan->radius, &s);
+   print_heading(plan, level, source);
+   print_level(&s, plan->radius);
+   return 0;
 }
 
 int cmd_flood(int argc, char **argv)
@@ -98,9 +249,11 @@ int cmd_flood(int argc, char **argv)
    LOADED_GRID grid;
    if (load_for_command("flood", plan.topo, &grid) < 0)
       return 1;
-   if (plan.curve)
-      print_curve(grid.values.data(), grid.lo, grid.hi, plan.radius);
-   else
-      print_level(grid.values.data(), plan.level, plan.radius);
+   if (!plan.curve)
+      return flood_at_level(&grid, &plan);
+   std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+   int source = -1;
+   build_water_table(grid.values.data(), &plan, table.get(), &source);
+   print_curve(grid.lo, grid.hi, table.get());
    return 0;
 }

@@ -10,6 +10,7 @@
  */
 #include "gridtool.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <getopt.h>
 #include <stdio.h>
@@ -61,6 +62,41 @@ int parse_double(const char *text, double *out)
    if (errno || *end || !(v == v) || v > 1e300 || v < -1e300)
       return -1;
    *out = v;
+   return 0;
+}
+
+/* One coordinate of a position: a number and optionally, unsigned, the
+ * letter of its hemisphere, POSITIVE or NEGATIVE.  Returns 0, or -1. */
+static int parse_coordinate(const std::string &text, char positive, char negative, double limit,
+                            double *out)
+{
+   std::string number = text;
+   double sign = 1.0;
+   char last = text.empty() ? '\0' : (char)toupper((unsigned char)text.back());
+   if (last == positive || last == negative) {
+      number.pop_back();
+      sign = last == negative ? -1.0 : 1.0;
+      if (number.empty() || number[0] == '-' || number[0] == '+')
+         return -1;
+   }
+   double v;
+   if (parse_double(number.c_str(), &v) < 0 || !(v * sign >= -limit && v * sign <= limit))
+      return -1;
+   *out = v * sign;
+   return 0;
+}
+
+int parse_position(const char *text, double *lat, double *east)
+{
+   const char *comma = text ? strchr(text, ',') : NULL;
+   if (!comma || strchr(comma + 1, ','))
+      return -1;
+   double north, eastward;
+   if (parse_coordinate(std::string(text, comma), 'N', 'S', 90.0, &north) < 0 ||
+       parse_coordinate(std::string(comma + 1), 'E', 'W', 360.0, &eastward) < 0)
+      return -1;
+   *lat = north;
+   *east = eastward;
    return 0;
 }
 

@@ -278,6 +278,7 @@ int cmd_folder(int argc, char **argv);
 int cmd_info(int argc, char **argv);
 int cmd_flood(int argc, char **argv);
 int cmd_render(int argc, char **argv);
+int cmd_basins(int argc, char **argv);
 
 /* ---- Reading a command's arguments (command_line.cpp) ---- */
 
@@ -329,6 +330,14 @@ int parse_long(const char *text, long long lo, long long hi, long long *out);
 
 /* A finite decimal number; returns 0, or -1 if TEXT is anything else. */
 int parse_double(const char *text, double *out);
+
+/* A position LAT,LON: each a decimal number, either followed by its
+ * hemisphere's letter (N or S, E or W, either case) and then not signed,
+ * as the viewer's title writes positions ("64.5N,9.5W"), or signed degrees
+ * north and east ("64.5,-9.5").  The latitude within -90 ... 90, the
+ * longitude within -360 ... 360.  Returns 0 with *LAT north and *EAST east,
+ * or -1 if TEXT is anything else. */
+int parse_position(const char *text, double *lat, double *east);
 
 /* ---- What the commands share around the work (front.cpp) ---- */
 

@@ -19,7 +19,8 @@ static const COMMAND COMMANDS[] = {
    {"import", cmd_import, "make a grid file from any raster GDAL reads (one-degree averages)"},
    {"folder", cmd_folder, "make a viewer folder from three sources (elevation, inertia, albedo)"},
    {"info", cmd_info, "check a grid file as the viewer will read it"},
-   {"flood", cmd_flood, "flooded area, fraction, volume and depth at a water level"},
+   {"flood", cmd_flood, "flooded area, fraction, volume, depth and GEL at a water level"},
+   {"basins", cmd_basins, "the closed depressions: where each spills, its water when full"},
    {"render", cmd_render, "write the picture the globe paints as a PNG"},
    {"synth", cmd_synth, "write a deterministic synthetic planet (topo, inertia, albedo)"},
 };

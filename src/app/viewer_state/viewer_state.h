@@ -11,6 +11,9 @@
 
 #include <atomic>
 
+#include "data.h"
+#include "surface.h"
+
 struct FONT;
 
 #define VIEW_GLOBE 0
@@ -49,6 +52,25 @@ extern double globe_rotate_step;
 extern double globe_zoom_step;
 /* Written once by init_viewer (the built-in font converted for GL text). */
 extern FONT *overlay_font;
+
+/* Ocean mode (ocean_mode.cpp): water that fills only what it reaches from
+ * a source cell, instead of every cell below the level.  All written only
+ * by toggle_ocean_mode; the views and the readout read them. */
+extern int ocean_mode;                 /* 1: the ocean; 0: every cell below the level */
+extern int ocean_source;               /* the ocean's source cell; -1 before the first */
+extern float ocean_spill[GRID_CELLS];  /* each cell's spill level from the source */
+extern FLOOD_TABLE ocean_table;        /* the ocean at any level (sphere of radius 1) */
+extern int ocean_changes;              /* +1 per toggle: a picture notes what it shows */
+
+/* Whether C is freshly down: 1 when C_DOWN is set and was not at the
+ * previous call (from either view), so that one press toggles once however
+ * many ticks it is held. */
+int fresh_ocean_press(int c_down);
+
+/* Turns ocean mode off, or on with the ocean from cell SOURCE of topo_grid
+ * (its spill levels and table built afresh, O(n log n)); a SOURCE out of
+ * range when turning on changes nothing.  Returns ocean_mode. */
+int toggle_ocean_mode(int source);
 
 /* Adds 1 to tick_count.  Installed with install_int(timer_tick, 20). */
 void timer_tick(void);

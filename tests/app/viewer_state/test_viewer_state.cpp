@@ -174,6 +174,60 @@ TEST(ViewMode, SwitchesAndEntryActions)
    release_all_keys();
 }
 
+/* Ocean mode over a grid with two lows behind a wall: the west half's
+ * floor at -1000, the east's at -3000, a wall of 500 along columns 0 and
+ * 180 and over the polar rows. */
+void fill_two_lows(void)
+{
+   for (int i = 0; i < GRID_CELLS; i++) {
+      int r = i / GRID_COLS, c = i % GRID_COLS;
+      bool wall = c == 0 || c == 180 || r == 0 || r == GRID_ROWS - 1;
+      topo_grid[i] = wall ? 500.0f : c < 180 ? -1000.0f : -3000.0f;
+   }
+}
+
+TEST(OceanMode, TogglesBuildTheOceanFromTheSource)
+{
+   fill_two_lows();
+   const int west = 90 * GRID_COLS + 90, east = 90 * GRID_COLS + 270;
+   ASSERT_EQ(ocean_mode, 0);
+   int changes = ocean_changes;
+   EXPECT_EQ(toggle_ocean_mode(GRID_CELLS), 0) << "a source out of range";
+   EXPECT_EQ(toggle_ocean_mode(-1), 0);
+   EXPECT_EQ(ocean_changes, changes) << "nothing changed";
+
+   EXPECT_EQ(toggle_ocean_mode(west), 1);
+   EXPECT_EQ(ocean_source, west);
+   EXPECT_EQ(ocean_changes, changes + 1);
+   EXPECT_EQ(ocean_spill[west + 1], -1000.0f) << "the west's floor joins at its own height";
+   EXPECT_EQ(ocean_spill[east], 500.0f) << "the east joins over the wall";
+   FLOOD_STATS s;
+   flood_table_stats(&ocean_table, 0.0, &s);
+   EXPECT_EQ(s.cells, 178L * 179L) << "at 0 the west's floor alone";
+   flood_table_stats(&ocean_table, 501.0, &s);
+   EXPECT_EQ(s.cells, (long)GRID_CELLS);
+
+   EXPECT_EQ(toggle_ocean_mode(east), 0) << "off, whatever the source";
+   EXPECT_EQ(ocean_source, west) << "kept while off";
+   EXPECT_EQ(toggle_ocean_mode(east), 1);
+   flood_table_stats(&ocean_table, 0.0, &s);
+   EXPECT_EQ(s.cells, 178L * 179L) << "the east's floor alone";
+   EXPECT_EQ(ocean_spill[west], 500.0f);
+   EXPECT_EQ(toggle_ocean_mode(0), 0);
+   EXPECT_EQ(ocean_changes, changes + 4);
+}
+
+TEST(OceanMode, FreshPressOnceUntilReleased)
+{
+   fresh_ocean_press(0);
+   const struct {
+      int down, fresh;
+   } ticks[] = {{0, 0}, {1, 1}, {1, 0}, {1, 0}, {0, 0}, {0, 0}, {1, 1}, {0, 0}, {1, 1}};
+   for (const auto &t : ticks)
+      EXPECT_EQ(fresh_ocean_press(t.down), t.fresh);
+   fresh_ocean_press(0);
+}
+
 TEST(ExitReport, FormatAndSinglePrecisionTickLength)
 {
    struct {
