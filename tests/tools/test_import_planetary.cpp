@@ -18,6 +18,7 @@
 #include <ogr_srs_api.h>
 
 #include "gridtool.h"
+#include "naive_average.h"
 #include "temp_folder.h"
 
 namespace {
@@ -58,8 +59,10 @@ PRODUCT ramp_product(int width, int height, double west, double north, int16_t m
    return p;
 }
 
-/* The grid straight from the product: each sample goes to the cell that
- * holds its centre; a cell is the mean of its valid samples, scaled. */
+/* The grid straight from the product (planetocentric): each sample goes to
+ * the cell that holds its centre; a cell is the mean of its valid samples,
+ * scaled, each weighted by its true area (sin of its north edge - sin of
+ * its south edge). */
 std::vector<double> expected_cells(const PRODUCT &p, int16_t lowest_valid, int16_t missing)
 {
    std::vector<double> sum(GRID_CELLS, 0.0), n(GRID_CELLS, 0.0);
@@ -69,10 +72,12 @@ std::vector<double> expected_cells(const PRODUCT &p, int16_t lowest_valid, int16
          if (v < lowest_valid || v == missing)
             continue;
          long e = (long)floor(p.west + (j + 0.5) / p.ppd);
-         int row = (int)floor(90.0 - (p.north - (i + 0.5) / p.ppd));
+         double top = p.north - (double)i / p.ppd, bottom = p.north - (i + 1.0) / p.ppd;
+         double area = sin(top * PI / 180.0) - sin(bottom * PI / 180.0);
+         int row = (int)floor(90.0 - (top + bottom) / 2.0);
          int cell = row * GRID_COLS + east_lon_column(e);
-         sum[cell] += v * p.scale + p.offset;
-         n[cell] += 1.0;
+         sum[cell] += area * (v * p.scale + p.offset);
+         n[cell] += area;
       }
    for (int k = 0; k < GRID_CELLS; k++)
       sum[k] = n[k] > 0 ? sum[k] / n[k] : NAN;
@@ -262,8 +267,8 @@ TEST_F(Planetary, MegdrShapedPds3LandsCellForCell)
    /* By hand: the block cell is row 69 (20 ... 21 N), column 349 (west
     * 349 ... 350 is east 10 ... 11); east 200 ... 201 holds the columns
     * 800 ... 803 of the ramp. */
-   EXPECT_EQ(want[69 * GRID_COLS + 349], 5000 * 0.5 - 100.0);
-   EXPECT_EQ(want[100 * GRID_COLS + 159], 801.5 * 0.5 - 100.0);
+   EXPECT_NEAR(want[69 * GRID_COLS + 349], 5000 * 0.5 - 100.0, 1e-9);
+   EXPECT_NEAR(want[100 * GRID_COLS + 159], 801.5 * 0.5 - 100.0, 1e-9);
    EXPECT_TRUE(isnan(want[49 * GRID_COLS + 329]));
    struct CASE {
       const char *name;
@@ -374,7 +379,7 @@ TEST_F(Planetary, GeoTiffMapWithHoles)
    std::string error;
    ASSERT_EQ(import(tif, &cells, &info, &error), 0) << error;
    EXPECT_EQ(count_differences(cells, expected_cells(p, -32767, -32768)), 0);
-   EXPECT_EQ(cells[69 * GRID_COLS + 349], 5000 * 0.5 - 100.0);
+   EXPECT_NEAR(cells[69 * GRID_COLS + 349], 5000 * 0.5 - 100.0, 1e-9);
    EXPECT_TRUE(isnan(cells[49 * GRID_COLS + 329]));
 }
 
@@ -410,13 +415,16 @@ TEST_F(Planetary, PlanetographicLatitudesBecomePlanetocentric)
    }
 }
 
-TEST_F(Planetary, DirectAveragingAgreesWithGdalsWarper)
+TEST_F(Planetary, DirectAverageAndGdalsWarperEachGiveTheirDefinition)
 {
    /* Longitude/latitude grids of Mars in degrees: one that nests in the
     * cells, one that does not (0.3 degree pixels from an odd corner).  The
-    * second is compared in the cells that its edges do not cut: there GDAL
-    * 3.6's warper gives the outermost pixel also the part of the cell
-    * beyond the source (a weight of 4/3 for a pixel wholly inside). */
+    * direct average weights each pixel's part in a cell by its true area;
+    * GDAL's average warper, which rotated grids go through, by its part in
+    * degrees.  Each is held to the naive reference of its own weights, in
+    * the cells that the source's edges do not cut: there GDAL 3.6's warper
+    * gives the outermost pixel also the part of the cell beyond the source
+    * (a weight of 4/3 for a pixel wholly inside). */
    struct CASE {
       const char *name;
       int width, height;
@@ -449,10 +457,24 @@ TEST_F(Planetary, DirectAveragingAgreesWithGdalsWarper)
       ASSERT_EQ(import(file, &direct, &info, &error, &plan), 0) << error;
       plan.use_warper = 1;
       ASSERT_EQ(import(file, &warped, &info, &error, &plan), 0) << error;
-      EXPECT_EQ(info.method, "GDAL's average warper");
-      EXPECT_EQ(count_differences(direct, warped, c.west, c.west + c.width * c.step,
-                                  c.north - c.height * c.step, c.north),
-                0);
+      EXPECT_EQ(info.method, "GDAL's average warper (each pixel's part weighted by its degrees, "
+                             "not its true area)");
+      std::vector<double> lon = edges_from(c.west, c.step, c.width);
+      std::vector<double> lat = edges_from(c.north, -c.step, c.height);
+      std::vector<double> values(samples.begin(), samples.end());
+      SAMPLE_RULE all = {0, 0.0, -HUGE_VAL, HUGE_VAL};
+      double east = c.west + c.width * c.step, south = c.north - c.height * c.step;
+      struct PATH {
+         const char *name;
+         const std::vector<double> &cells;
+         LATITUDE_WEIGHT weight;
+      } paths[] = {{"direct", direct, WEIGHT_TRUE_AREA}, {"warper", warped, WEIGHT_DEGREES}};
+      for (const PATH &p : paths) {
+         SCOPED_TRACE(p.name);
+         std::vector<double> want =
+            naive_average(lon, lat, values, all, c.west, east, 1.0, 0.0, p.weight);
+         EXPECT_EQ(count_differences(p.cells, want, c.west, east, south, c.north), 0);
+      }
       int empty;
       EXPECT_LT(count_empty_cells(direct.data(), &empty), GRID_CELLS);
    }

@@ -128,7 +128,9 @@ int write_picture_png(const char *path, const unsigned char *rgb, std::string *e
 /* ---- One-degree area means of a raster (import_cells.cpp) ----
  * The source's pixel edges are given in degrees: east longitude for its
  * columns, planetocentric latitude for its rows (COUNT + 1 edges for COUNT
- * pixels, increasing or decreasing). */
+ * pixels, increasing or decreasing).  A cell's value is the mean of the
+ * pixels overlapping it, each weighted by the true area of its part inside
+ * the cell. */
 
 #define AXIS_LONGITUDE 0
 #define AXIS_LATITUDE 1
@@ -171,11 +173,17 @@ typedef struct SAMPLE_RULE {
    double lowest, highest;
 } SAMPLE_RULE;
 
+/* The area of the part of a pixel row between latitudes EDGE_A and EDGE_B
+ * (degrees, either order) inside grid row ROW, on the unit sphere per
+ * radian of longitude: sin(north) - sin(south) of the part; 0 if none. */
+double row_part_area(double edge_a, double edge_b, int row);
+
 /* Sums under way: made by start_cell_average, fed by add_source_rows,
  * read by finish_cell_average. */
 typedef struct CELL_AVERAGE {
    std::vector<CELL_SPAN> columns, rows;
    int width;
+   std::vector<double> lat;          /* the row edges, for the area of each row's parts */
    SAMPLE_RULE rule;
    size_t row_cursor;                /* first row span that may hold the next row */
    std::vector<double> sum, weight;  /* GRID_CELLS each */
@@ -396,7 +404,7 @@ void install_cleanup_handlers(void);
    "a longitude/latitude grid in degrees, or an equirectangular (simple\n"            \
    "cylindrical) map of any body, its metres turned into the body's own longitude\n"  \
    "and planetocentric latitude.  Each one-degree cell is the mean of the pixels\n"   \
-   "overlapping it, each weighted by the part of its extent inside the cell;\n"       \
+   "overlapping it, each weighted by the true area of its part inside the cell;\n"   \
    "no-data samples and ISIS3 special pixels are left out, the band's scale and\n"    \
    "offset applied.  Row 0 is 90 N ... 89 N; column c is west longitude c ... c + 1;\n" \
    "the header holds the true minimum and maximum.\n"
