@@ -132,7 +132,33 @@ struct PDS3_LABEL {
    bool west_positive; /* longitudes in the label count westward */
    bool planetographic;
    double polar_km;
+   int offset_error;   /* pixels added to both projection offsets (MOLA's: 1) */
+   int bounds;         /* MAXIMUM_LATITUDE ... EASTERNMOST_LONGITUDE: BOUNDS_* */
 };
+
+/* What a label says of its bounds. */
+enum { BOUNDS_NONE, BOUNDS_TRUE, BOUNDS_A_DEGREE_TOO_TALL };
+
+/* The label's bounds lines, in its own longitude direction. */
+std::string bounds_lines(const PRODUCT &p, const PDS3_LABEL &how)
+{
+   if (how.bounds == BOUNDS_NONE)
+      return "";
+   double west = p.west, east = p.west + (double)p.width / p.ppd;
+   if (how.west_positive) {
+      west = fmod(720.0 - west, 360.0);
+      east = fmod(720.0 - east, 360.0);
+   }
+   double south = p.north - (double)p.height / p.ppd - (how.bounds == BOUNDS_TRUE ? 0.0 : 1.0);
+   char text[512];
+   snprintf(text, sizeof text,
+            "  MAXIMUM_LATITUDE = %.6f <DEGREE>\r\n"
+            "  MINIMUM_LATITUDE = %.6f <DEGREE>\r\n"
+            "  WESTERNMOST_LONGITUDE = %.6f <DEGREE>\r\n"
+            "  EASTERNMOST_LONGITUDE = %.6f <DEGREE>\r\n",
+            p.north, south, west, east);
+   return text;
+}
 
 /* The label's text, the image pointer given as IMAGE_POINTER. */
 std::string pds3_label(const PRODUCT &p, const PDS3_LABEL &how, const std::string &image_pointer,
@@ -173,13 +199,15 @@ std::string pds3_label(const PRODUCT &p, const PDS3_LABEL &how, const std::strin
             "  MAP_SCALE = %.3f <KM/PIXEL>\r\n"
             "  LINE_PROJECTION_OFFSET = %.1f <PIXEL>\r\n"
             "  SAMPLE_PROJECTION_OFFSET = %.1f <PIXEL>\r\n"
+            "%s"
             "  COORDINATE_SYSTEM_NAME = %s\r\n"
             "END_OBJECT = IMAGE_MAP_PROJECTION\r\n"
             "END\r\n",
             2 * p.width, p.height + label_records, label_records, image_pointer.c_str(), p.height,
             p.width, p.scale, p.offset, MARS_KM, MARS_KM, how.polar_km,
             how.west_positive ? "WEST" : "EAST", centre, p.ppd, km_per_pixel,
-            p.north * p.ppd - 0.5, (centre_east - p.west) * p.ppd - 0.5,
+            p.north * p.ppd - 0.5 + how.offset_error,
+            (centre_east - p.west) * p.ppd - 0.5 + how.offset_error, bounds_lines(p, how).c_str(),
             how.planetographic ? "PLANETOGRAPHIC" : "PLANETOCENTRIC");
    return text;
 }
@@ -276,7 +304,7 @@ TEST_F(Planetary, MegdrShapedPds3LandsCellForCell)
    } cases[] = {{"label beside the image", false}, {"label in front of the image", true}};
    for (const CASE &c : cases) {
       SCOPED_TRACE(c.name);
-      std::string source = write_pds3(p, {c.attached, false, false, MARS_KM}, dir, "megt");
+      std::string source = write_pds3(p, {c.attached, false, false, MARS_KM, 0, BOUNDS_NONE}, dir, "megt");
       ASSERT_FALSE(source.empty());
       std::vector<double> cells;
       IMPORT_INFO info;
@@ -301,7 +329,7 @@ TEST_F(Planetary, WestPositiveLongitudesAreTurnedEast)
     * 70 ... 110. */
    PRODUCT p = ramp_product(160, 80, 250.0, 10.0, -32768);
    std::vector<double> want = expected_cells(p, -32767, -32768);
-   std::string pds3 = write_pds3(p, {false, true, false, MARS_KM}, dir, "west");
+   std::string pds3 = write_pds3(p, {false, true, false, MARS_KM, 0, BOUNDS_NONE}, dir, "west");
    const char *isis_options[] = {"LONGITUDE_DIRECTION=PositiveWest", NULL};
    std::string cube = write_map(p, "ISIS3", path("west.cub"), MARS_KM, isis_options, false);
    /* The extent is reported in the cube's domain, and for the PDS3 label,
@@ -338,6 +366,63 @@ TEST_F(Planetary, WestPositiveLongitudesAreTurnedEast)
    mirrored.west = 70.0;
    EXPECT_EQ(count_differences(cells, expected_cells(mirrored, -32767, -32768)), 0);
    EXPECT_NE(info.convention.find("positive east (--longitude)"), std::string::npos);
+}
+
+TEST_F(Planetary, APds3LabelsBoundsWinOverProjectionOffsetsThatMissThem)
+{
+   /* East 250 ... 290, 10 S ... 10 N.  Offsets one pixel off (as NASA's
+    * MOLA labels give them) put it a pixel north and west of where it lies,
+    * which is where the bounds in the same label say.  Each pair of bounds
+    * counts only if it spans a product of this size; without bounds the
+    * offsets are all there is. */
+   PRODUCT p = ramp_product(160, 80, 250.0, 10.0, -32768);
+   PRODUCT north = p, both = p;
+   north.north += 0.25;
+   both.north += 0.25;
+   both.west -= 0.25;
+   std::vector<double> right = expected_cells(p, -32767, -32768);
+   std::vector<double> one_north = expected_cells(north, -32767, -32768);
+   std::vector<double> off = expected_cells(both, -32767, -32768);
+   ASSERT_GT(count_differences(right, one_north), 0);
+   ASSERT_GT(count_differences(one_north, off), 0);
+   const char *NOTE = "pixels placed by the PDS3 label's bounds, not by its projection offsets, "
+                      "which put them ";
+   struct CASE {
+      const char *name;
+      PDS3_LABEL how;
+      const std::vector<double> &want;
+      const char *moved; /* what the note says, NULL: no note */
+   } cases[] = {
+      {"offsets off, east", {false, false, false, MARS_KM, 1, BOUNDS_TRUE}, right,
+       "1 pixel north and 1 pixel west"},
+      {"offsets off, longitudes west", {false, true, false, MARS_KM, 1, BOUNDS_TRUE}, right,
+       "1 pixel north and 1 pixel west"},
+      {"offsets off, label in front", {true, false, false, MARS_KM, 1, BOUNDS_TRUE}, right,
+       "1 pixel north and 1 pixel west"},
+      {"offsets and bounds agree", {false, false, false, MARS_KM, 0, BOUNDS_TRUE}, right, NULL},
+      {"latitude bounds a degree too tall",
+       {false, false, false, MARS_KM, 1, BOUNDS_A_DEGREE_TOO_TALL}, one_north, "1 pixel west"},
+      {"no bounds", {false, false, false, MARS_KM, 1, BOUNDS_NONE}, off, NULL},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string source = write_pds3(p, c.how, dir, "bounds");
+      ASSERT_FALSE(source.empty());
+      std::vector<double> cells;
+      IMPORT_INFO info;
+      std::string error;
+      ASSERT_EQ(import(source, &cells, &info, &error), 0) << error;
+      EXPECT_EQ(count_differences(cells, c.want), 0);
+      size_t note = info.convention.find(NOTE);
+      if (c.moved) {
+         ASSERT_NE(note, std::string::npos) << info.convention;
+         EXPECT_EQ(info.convention.substr(note + strlen(NOTE)).rfind(c.moved, 0), 0u)
+            << info.convention;
+      } else {
+         EXPECT_EQ(note, std::string::npos) << info.convention;
+      }
+      EXPECT_EQ(info.method, "each pixel inside one cell");
+   }
 }
 
 TEST_F(Planetary, IsisCubeLeavesOutItsSpecialPixels)
@@ -396,7 +481,7 @@ TEST_F(Planetary, PlanetographicLatitudesBecomePlanetocentric)
       for (int j = 0; j < p.width; j++)
          p.raw[(size_t)i * p.width + j] = i < 180 ? 1 : 0;
    double polar = MARS_KM * FLAT_RATIO;
-   std::string pds3 = write_pds3(p, {false, false, true, polar}, dir, "graphic");
+   std::string pds3 = write_pds3(p, {false, false, true, polar, 0, BOUNDS_NONE}, dir, "graphic");
    const char *isis_options[] = {"LATITUDE_TYPE=Planetographic", NULL};
    std::string cube = write_map(p, "ISIS3", path("graphic.cub"), polar, isis_options, false);
    const char *sources[] = {pds3.c_str(), cube.c_str()};
@@ -523,7 +608,7 @@ TEST_F(Planetary, AnExtentGivenByHandPlacesARasterWithoutGeoreferencing)
 TEST_F(Planetary, RefusesToReadItsOwnOutputAndMissingFiles)
 {
    PRODUCT p = ramp_product(1440, 720, 0.0, 90.0, -32768);
-   std::string label = write_pds3(p, {false, false, false, MARS_KM}, dir, "self");
+   std::string label = write_pds3(p, {false, false, false, MARS_KM, 0, BOUNDS_NONE}, dir, "self");
    IMPORT_PLAN plan;
    default_import_plan(&plan);
    std::string image = path("self.img");

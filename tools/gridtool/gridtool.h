@@ -245,6 +245,12 @@ typedef struct LABEL_FACTS {
    int planetographic;        /* its latitudes are planetographic */
    double equatorial_radius, polar_radius; /* one unit for both */
    int isis_specials;         /* special pixel values (ISIS3) lie outside the valid range */
+   /* Where a PDS3 label says the product lies, in its own longitude
+    * direction and latitude type: MAXIMUM_LATITUDE and MINIMUM_LATITUDE,
+    * WESTERNMOST_LONGITUDE and EASTERNMOST_LONGITUDE, each pair kept only
+    * when both are there. */
+   int has_latitude_bounds, has_longitude_bounds;
+   double north, south, westernmost, easternmost;
 } LABEL_FACTS;
 
 /* Reads LABEL_FACTS from GDAL's json:PDS (PDS3) or json:ISIS3 metadata

@@ -1,7 +1,7 @@
 /* import_locate.cpp: where a source's pixels lie: its coordinate system or
  * the extent given instead, the way its longitudes count, the resolution
- * its label anchors, planetographic latitudes turned planetocentric, and the
- * longitudes averaged.
+ * its label anchors and the bounds it gives, planetographic latitudes turned
+ * planetocentric, and the longitudes averaged.
  *
  * The design decision: longitude depends on the column only and latitude on
  * the row only, so every pixel edge is worked out once, per column and per
@@ -159,6 +159,75 @@ static void settle_latitude_type(SOURCE *src, OGRSpatialReferenceH srs, std::str
    }
 }
 
+/* The shift in degrees that moves evenly spaced EDGES (either order) to
+ * span LOW ... LOW + SPAN, taken modulo PERIOD (0: none): 0 when they span
+ * it already (to a thousandth of a pixel), NaN when SPAN is not their own
+ * extent (bounds that describe a product of another size prove nothing). */
+static double shift_onto(const std::vector<double> &edges, double low, double span, double period)
+{
+   size_t n = edges.size() - 1;
+   double lo = std::min(edges[0], edges[n]), hi = std::max(edges[0], edges[n]);
+   double tolerance = 1e-3 * (hi - lo) / (double)n;
+   if (!(fabs(span - (hi - lo)) <= tolerance))
+      return NAN;
+   double shift = period > 0.0 ? remainder(low - lo, period) : low - lo;
+   return fabs(shift) <= tolerance ? 0.0 : shift;
+}
+
+/* The shift that moves the longitude edges (east) onto the label's
+ * WESTERNMOST_LONGITUDE ... EASTERNMOST_LONGITUDE, counted the label's way.
+ * Labels of westward longitudes give the two either way round, so the
+ * order that spans the product is taken; NaN if neither does. */
+static double longitude_bounds_shift(const SOURCE *src)
+{
+   double sign = src->west ? -1.0 : 1.0;
+   double ends[2] = {sign * src->label.westernmost, sign * src->label.easternmost};
+   for (int k = 0; k < 2; k++) {
+      double low = ends[k], span = fmod(ends[1 - k] - low, 360.0);
+      double shift = shift_onto(src->lon, low, span > 0.0 ? span : span + 360.0, 360.0);
+      if (!isnan(shift))
+         return shift;
+   }
+   return NAN;
+}
+
+/* Moves EDGES by SHIFT degrees, if it is a shift at all, and notes in MOVES
+ * where the edges were: SHIFT pixels towards NEGATIVE (the way the edges
+ * were off) or POSITIVE. */
+static void apply_shift(std::vector<double> *edges, double shift, const char *positive,
+                        const char *negative, std::vector<std::string> *moves)
+{
+   if (isnan(shift) || shift == 0.0)
+      return;
+   double pixels = shift * (double)(edges->size() - 1) / fabs(edges->back() - edges->front());
+   for (double &v : *edges)
+      v += shift;
+   moves->push_back(number_text(fabs(pixels)) + (fabs(pixels) == 1.0 ? " pixel " : " pixels ") +
+                    (pixels > 0.0 ? negative : positive));
+}
+
+/* Where a PDS3 label's projection offsets, which GDAL follows, place the
+ * pixels elsewhere than the label's own bounds (MAXIMUM_LATITUDE ...
+ * EASTERNMOST_LONGITUDE), the bounds win: NASA's MOLA grids carry offsets
+ * one pixel off.  Moves the edges (east longitude, the label's latitude
+ * type) onto the bounds and says so in CONVENTION. */
+static void trust_label_bounds(SOURCE *src, std::string *convention)
+{
+   const LABEL_FACTS &f = src->label;
+   std::vector<std::string> moves;
+   if (f.has_latitude_bounds)
+      apply_shift(&src->lat, shift_onto(src->lat, f.south, f.north - f.south, 0.0), "north",
+                  "south", &moves);
+   if (f.has_longitude_bounds)
+      apply_shift(&src->lon, longitude_bounds_shift(src), "east", "west", &moves);
+   if (moves.empty())
+      return;
+   snap_to_whole_degrees(src->lon.data(), src->width);
+   snap_to_whole_degrees(src->lat.data(), src->height);
+   *convention += "; pixels placed by the PDS3 label's bounds, not by its projection offsets, "
+                  "which put them " + moves[0] + (moves.size() > 1 ? " and " + moves[1] : "");
+}
+
 /* Edges of an equirectangular map in the body's own east longitude and
  * planetocentric latitude, anchored to the resolution its label gives.
  * Returns 0, or -1 with a message. */
@@ -188,6 +257,7 @@ static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *c
    if (src->west) /* the centre meridian was a west longitude */
       for (double &v : src->lon)
          v -= 2.0 * centre;
+   trust_label_bounds(src, convention);
    settle_latitude_type(src, srs, convention);
    return 0;
 }
