@@ -252,19 +252,12 @@ std::string write_pds3(const PRODUCT &p, const PDS3_LABEL &how, const std::strin
    return write_bytes(image, label, msb_image(p)) ? image : "";
 }
 
-/* Writes the product through GDAL as an equirectangular map on Mars (a
- * sphere, or an ellipsoid of polar radius POLAR_KM) centred on its middle;
- * DRIVER "ISIS3" or "GTiff". */
-std::string write_map(const PRODUCT &p, const char *driver, const std::string &file,
-                      double polar_km, const char *const *options, bool with_nodata)
+/* Writes the product through GDAL in the coordinate system PROJ (a PROJ
+ * string) with the geotransform GT; DRIVER "ISIS3" or "GTiff". */
+std::string write_raster(const PRODUCT &p, const char *driver, const std::string &file,
+                         const char *proj, const double gt[6], const char *const *options,
+                         bool with_nodata)
 {
-   double metres_per_degree = 2.0 * PI * MARS_KM * 1000.0 / 360.0;
-   double centre = p.west + p.width / 2.0 / p.ppd;
-   double gt[6] = {-p.width / 2.0 / p.ppd * metres_per_degree, metres_per_degree / p.ppd, 0.0,
-                   p.north * metres_per_degree, 0.0, -metres_per_degree / p.ppd};
-   char proj[256];
-   snprintf(proj, sizeof proj, "+proj=eqc +lon_0=%.17g +a=%.17g +b=%.17g +units=m +no_defs", centre,
-            MARS_KM * 1000.0, polar_km * 1000.0);
    GDALDatasetH ds = GDALCreate(GDALGetDriverByName(driver), file.c_str(), p.width, p.height, 1,
                                 GDT_Int16, (char **)options);
    if (!ds)
@@ -273,7 +266,7 @@ std::string write_map(const PRODUCT &p, const char *driver, const std::string &f
    OSRImportFromProj4(srs, proj);
    GDALSetSpatialRef(ds, srs);
    OSRDestroySpatialReference(srs);
-   GDALSetGeoTransform(ds, gt);
+   GDALSetGeoTransform(ds, (double *)gt);
    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
    GDALSetRasterScale(band, p.scale);
    GDALSetRasterOffset(band, p.offset);
@@ -283,6 +276,23 @@ std::string write_map(const PRODUCT &p, const char *driver, const std::string &f
                              p.width, p.height, GDT_Int16, 0, 0);
    GDALClose(ds);
    return err == CE_None ? file : "";
+}
+
+/* Writes the product as an equirectangular map on the sphere or ellipsoid
+ * of radii EQUATORIAL_KM and POLAR_KM, centred on its middle, its metres of
+ * latitude those of the equatorial radius. */
+std::string write_map(const PRODUCT &p, const char *driver, const std::string &file,
+                      double equatorial_km, double polar_km, const char *const *options,
+                      bool with_nodata)
+{
+   double metres_per_degree = 2.0 * PI * equatorial_km * 1000.0 / 360.0;
+   double centre = p.west + p.width / 2.0 / p.ppd;
+   double gt[6] = {-p.width / 2.0 / p.ppd * metres_per_degree, metres_per_degree / p.ppd, 0.0,
+                   p.north * metres_per_degree, 0.0, -metres_per_degree / p.ppd};
+   char proj[256];
+   snprintf(proj, sizeof proj, "+proj=eqc +lon_0=%.17g +a=%.17g +b=%.17g +units=m +no_defs", centre,
+            equatorial_km * 1000.0, polar_km * 1000.0);
+   return write_raster(p, driver, file, proj, gt, options, with_nodata);
 }
 
 TEST_F(Planetary, MegdrShapedPds3LandsCellForCell)
@@ -331,7 +341,7 @@ TEST_F(Planetary, WestPositiveLongitudesAreTurnedEast)
    std::vector<double> want = expected_cells(p, -32767, -32768);
    std::string pds3 = write_pds3(p, {false, true, false, MARS_KM, 0, BOUNDS_NONE}, dir, "west");
    const char *isis_options[] = {"LONGITUDE_DIRECTION=PositiveWest", NULL};
-   std::string cube = write_map(p, "ISIS3", path("west.cub"), MARS_KM, isis_options, false);
+   std::string cube = write_map(p, "ISIS3", path("west.cub"), MARS_KM, MARS_KM, isis_options, false);
    /* The extent is reported in the cube's domain, and for the PDS3 label,
     * which names none, in the 360 degrees around the map's centre. */
    struct CASE {
@@ -439,7 +449,7 @@ TEST_F(Planetary, IsisCubeLeavesOutItsSpecialPixels)
          p.raw[(size_t)(300 + i) * 1440 + 800 + j] = specials[(i + j) % 5];
    std::vector<double> want = expected_cells(p, -32752, -32768);
    EXPECT_TRUE(isnan(want[75 * GRID_COLS + east_lon_column(20)]));
-   std::string cube = write_map(p, "ISIS3", path("specials.cub"), MARS_KM, NULL, false);
+   std::string cube = write_map(p, "ISIS3", path("specials.cub"), MARS_KM, MARS_KM, NULL, false);
    ASSERT_FALSE(cube.empty());
    std::vector<double> cells;
    IMPORT_INFO info;
@@ -457,7 +467,7 @@ TEST_F(Planetary, GeoTiffMapWithHoles)
    PRODUCT p = ramp_product(1440, 720, -180.0, 90.0, -32768);
    for (size_t k = 3; k < p.raw.size(); k += 11)
       p.raw[k] = -32768;
-   std::string tif = write_map(p, "GTiff", path("holes.tif"), MARS_KM, NULL, true);
+   std::string tif = write_map(p, "GTiff", path("holes.tif"), MARS_KM, MARS_KM, NULL, true);
    ASSERT_FALSE(tif.empty());
    std::vector<double> cells;
    IMPORT_INFO info;
@@ -483,7 +493,7 @@ TEST_F(Planetary, PlanetographicLatitudesBecomePlanetocentric)
    double polar = MARS_KM * FLAT_RATIO;
    std::string pds3 = write_pds3(p, {false, false, true, polar, 0, BOUNDS_NONE}, dir, "graphic");
    const char *isis_options[] = {"LATITUDE_TYPE=Planetographic", NULL};
-   std::string cube = write_map(p, "ISIS3", path("graphic.cub"), polar, isis_options, false);
+   std::string cube = write_map(p, "ISIS3", path("graphic.cub"), MARS_KM, polar, isis_options, false);
    const char *sources[] = {pds3.c_str(), cube.c_str()};
    for (const char *source : sources) {
       SCOPED_TRACE(source);
@@ -497,6 +507,78 @@ TEST_F(Planetary, PlanetographicLatitudesBecomePlanetocentric)
                 std::string::npos)
          << info.convention;
       EXPECT_EQ(info.north, 90.0);
+   }
+}
+
+TEST_F(Planetary, LatitudesOnAnEllipsoidLandInTheSameRowsFromAGridAsFromAMap)
+{
+   /* A step at latitude 45 N of the ellipsoid's own (geodetic) latitude:
+    * 1 north of it, 0 south, quarter-degree rows, as a longitude/latitude
+    * grid and as the equirectangular map of the same ellipsoid.  Mars'
+    * latitudes become planetocentric, so the step lands at 44.66 N in both;
+    * the Earth's stay geodetic, as every Earth product gives them, so it
+    * stays at 45 N in both.  A rotated grid, which goes through GDAL's
+    * warper, cannot be turned planetocentric and is refused on Mars. */
+   PRODUCT p = ramp_product(1440, 720, 0.0, 90.0, -32768);
+   p.scale = 1.0;
+   p.offset = 0.0;
+   for (int i = 0; i < p.height; i++)
+      for (int j = 0; j < p.width; j++)
+         p.raw[(size_t)i * p.width + j] = i < 180 ? 1 : 0;
+   struct CASE {
+      const char *name;
+      double equatorial_km, polar_km;
+      bool centric;
+      const char *says;
+   } cases[] = {
+      {"Mars (IAU 2000)", 3396.19, 3376.2, true,
+       "latitude planetographic, converted to planetocentric"},
+      {"the Earth (WGS 84)", 6378.137, 6356.752314245, false,
+       "latitude geodetic, kept: the Earth's (told by the ellipsoid's radii)"},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      double ratio = c.polar_km / c.equatorial_km;
+      std::vector<double> lat = edges_from(90.0, -0.25, p.height);
+      for (double &v : lat)
+         if (c.centric && fabs(v) < 90.0)
+            v = atan(ratio * ratio * tan(v * PI / 180.0)) * 180.0 / PI;
+      SAMPLE_RULE all = {0, 0.0, -HUGE_VAL, HUGE_VAL};
+      std::vector<double> values(p.raw.begin(), p.raw.end());
+      std::vector<double> want = naive_average(edges_from(0.0, 0.25, p.width), lat, values, all,
+                                               0.0, 360.0, 1.0, 0.0, WEIGHT_TRUE_AREA);
+      /* By hand, the cell 45 ... 44 N: the part north of the step. */
+      double step = c.centric ? atan(ratio * ratio) : PI / 4.0;
+      EXPECT_NEAR(want[45 * GRID_COLS],
+                  (sin(PI / 4.0) - sin(step)) / (sin(PI / 4.0) - sin(44.0 * PI / 180.0)), 1e-12);
+      char longlat[128];
+      snprintf(longlat, sizeof longlat, "+proj=longlat +a=%.17g +b=%.17g +no_defs",
+               c.equatorial_km * 1000.0, c.polar_km * 1000.0);
+      double degrees[6] = {0.0, 0.25, 0.0, 90.0, 0.0, -0.25};
+      std::string sources[2] = {
+         write_raster(p, "GTiff", path("grid.tif"), longlat, degrees, NULL, false),
+         write_map(p, "GTiff", path("map.tif"), c.equatorial_km, c.polar_km, NULL, false)};
+      for (const std::string &source : sources) {
+         SCOPED_TRACE(source);
+         ASSERT_FALSE(source.empty());
+         std::vector<double> cells;
+         IMPORT_INFO info;
+         std::string error;
+         ASSERT_EQ(import(source, &cells, &info, &error), 0) << error;
+         EXPECT_EQ(count_differences(cells, want), 0);
+         EXPECT_NE(info.convention.find(c.says), std::string::npos) << info.convention;
+      }
+      double turned[6] = {0.0, 0.25, 0.001, 90.0, 0.0, -0.25};
+      std::string rotated =
+         write_raster(p, "GTiff", path("rotated.tif"), longlat, turned, NULL, false);
+      std::vector<double> cells;
+      IMPORT_INFO info;
+      std::string error;
+      EXPECT_EQ(import(rotated, &cells, &info, &error), c.centric ? -1 : 0) << error;
+      if (c.centric) {
+         EXPECT_NE(error.find("rotated grid in planetographic latitudes"), std::string::npos)
+            << error;
+      }
    }
 }
 

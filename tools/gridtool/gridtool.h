@@ -272,7 +272,9 @@ typedef struct IMPORT_INFO {
  * applied, its no-data value and (ISIS3 cubes) special pixel values left
  * out.  Sources: longitude/latitude grids in degrees, and equirectangular
  * (simple cylindrical) maps on the sphere or ellipsoid of any body, their
- * metres turned into the body's own longitude and planetocentric latitude.
+ * metres turned into the body's own longitude and latitude.  Latitudes on
+ * an ellipsoid are made planetocentric in both, but for the Earth's, whose
+ * geodetic latitudes are kept.
  * A source without a coordinate system is taken as longitude/latitude in
  * degrees only if PLAN->assume_geographic is set or its metadata declares
  * degrees_east and degrees_north.  Reads the raster once, in strips, with
@@ -409,11 +411,13 @@ void install_cleanup_handlers(void);
    "from one band of a raster that GDAL reads (GeoTIFF, netCDF, PDS3, ISIS3, ...):\n"  \
    "a longitude/latitude grid in degrees, or an equirectangular (simple\n"            \
    "cylindrical) map of any body, its metres turned into the body's own longitude\n"  \
-   "and planetocentric latitude.  Each one-degree cell is the mean of the pixels\n"   \
-   "overlapping it, each weighted by the true area of its part inside the cell;\n"   \
-   "no-data samples and ISIS3 special pixels are left out, the band's scale and\n"    \
-   "offset applied.  Row 0 is 90 N ... 89 N; column c is west longitude c ... c + 1;\n" \
-   "the header holds the true minimum and maximum.\n"
+   "and latitude.  Latitudes on an ellipsoid become planetocentric, but for the\n"    \
+   "Earth's (told by its radii), which stay geodetic as Earth products give them.\n"  \
+   "Each one-degree cell is the mean of the pixels overlapping it, each weighted\n"   \
+   "by the true area of its part inside the cell; no-data samples and ISIS3\n"       \
+   "special pixels are left out, the band's scale and offset applied.  Row 0 is\n"   \
+   "90 N ... 89 N; column c is west longitude c ... c + 1; the header holds the\n"   \
+   "true minimum and maximum.\n"
 
 #define SOURCE_LIMITS_HELP                                                               \
    "A source naming no coordinate system is refused unless its metadata declares\n"   \

@@ -138,24 +138,44 @@ static int transform_edges(SOURCE *src, OGRSpatialReferenceH srs, double easting
    return failed ? -1 : 0;
 }
 
+/* WGS 84's ellipsoid: semi-major axis in metres, flattening. */
+static const double EARTH_A = 6378137.0;
+static const double EARTH_F = 1.0 / 298.257223563;
+
+/* Whether an ellipsoid of semi-major axis A (metres) and flattening F is
+ * the Earth's: A within 1 % of WGS 84's, and F a sphere's (0) or within a
+ * tenth of WGS 84's (every Earth ellipsoid in use, Clarke 1866's to GRS
+ * 80).  Told by the radii, not by the names, which products spell as they
+ * like ("WGS 84", "D_WGS_1984", "GRS 1980", "unknown", ...). */
+static int is_earth(double a, double f)
+{
+   return fabs(a - EARTH_A) <= 0.01 * EARTH_A && (f == 0.0 || fabs(f - EARTH_F) <= 0.1 * EARTH_F);
+}
+
 /* The latitudes are those of GDAL's system: planetocentric on a sphere,
  * geodetic (planetographic) on an ellipsoid.  GDAL puts a PDS3 or ISIS3
- * map on a sphere whatever its latitude type, so their labels decide.
- * Turns planetographic latitudes planetocentric and says which they were
- * in CONVENTION. */
+ * map on a sphere whatever its latitude type, so their labels decide.  The
+ * Earth's geodetic latitudes are kept, as every Earth product gives them;
+ * any other body's planetographic latitudes are turned planetocentric
+ * (SRC->planetographic set).  Says which in CONVENTION. */
 static void settle_latitude_type(SOURCE *src, OGRSpatialReferenceH srs, std::string *convention)
 {
    OGRErr err;
-   double a = OSRGetSemiMajor(srs, &err), b = OSRGetSemiMinor(srs, &err);
+   double semi_major = OSRGetSemiMajor(srs, &err);
+   double a = semi_major, b = OSRGetSemiMinor(srs, &err);
    if (!src->label.kind.empty()) {
       a = src->label.planetographic ? src->label.equatorial_radius : 0.0;
       b = src->label.planetographic ? src->label.polar_radius : 0.0;
    }
-   if (a != b && a > 0.0 && b > 0.0) {
-      to_planetocentric(&src->lat, b / a);
-      *convention += "; latitude planetographic, converted to planetocentric";
+   if (!(a != b && a > 0.0 && b > 0.0)) {
+      *convention += src->label.kind.empty() ? "; latitude planetocentric (a sphere)"
+                                             : "; latitude planetocentric (" + src->label.kind + ")";
+   } else if (is_earth(semi_major, 1.0 - b / a)) {
+      *convention += "; latitude geodetic, kept: the Earth's (told by the ellipsoid's radii)";
    } else {
-      *convention += "; latitude planetocentric";
+      to_planetocentric(&src->lat, b / a);
+      src->planetographic = 1;
+      *convention += "; latitude planetographic, converted to planetocentric";
    }
 }
 
@@ -326,13 +346,10 @@ static void geographic_edges(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO 
 {
    even_edges(src->gt[0], src->gt[1], src->width, &src->lon);
    even_edges(src->gt[3], src->gt[5], src->height, &src->lat);
-   OGRErr err;
    if (!srs)
       info->convention += "; latitude as the source gives it";
-   else if (OSRGetSemiMajor(srs, &err) == OSRGetSemiMinor(srs, &err))
-      info->convention += "; latitude planetocentric (a sphere)";
    else
-      info->convention += "; latitude geodetic on its ellipsoid, as the source gives it";
+      settle_latitude_type(src, srs, &info->convention);
 }
 
 /* Checks the coordinate system and works out the pixel edges.  Returns 0,
