@@ -60,7 +60,9 @@ check_synth() {
    expect_status 2 "bad seed" "$tool" synth --seed x12 "$work/a"
    expect_text "$work/err" "seed" "bad seed is named"
    expect_status 1 "missing directory" "$tool" synth "$work/nowhere"
-   expect_text "$work/err" "not a directory" "missing directory is named"
+   expect_text "$work/err" "nowhere: No such file or directory" "missing directory is named"
+   expect_status 1 "a file as the directory" "$tool" synth "$work/a/topo.dat"
+   expect_text "$work/err" "topo.dat is not a directory" "a file is no directory"
    expect_status 2 "unknown command" "$tool" bogus
 }
 
@@ -190,6 +192,26 @@ check_folder() {
    expect_status 2 "four sources" "$tool" folder "$work/mars" "$work/topo.tif" "$work/albedo.tif" "$work/albedo.tif" "$work/albedo.tif"
    expect_status 2 "a bad option value" "$tool" folder "$work/mars" --longitude north "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
    expect_status 1 "no such folder" "$tool" folder "$work/nowhere" "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/err" "^korvi-grid folder: $work/nowhere: No such file or directory$" "a missing folder is said to be missing"
+   check_folder_bodies
+}
+
+# Sources of different bodies are refused unless forced; one of no body
+# goes with any.
+check_folder_bodies() {
+   mola="$(dirname "$0")/../../data/mars/megt90n000cb.lbl"
+   [ -r "$mola" ] || { fail "no $mola"; return; }
+   mkdir "$work/bodies"
+   cp -p "$work/mars/topo.dat" "$work/topo-before.dat"
+   expect_status 1 "Mars elevation, Earth albedo" "$tool" folder "$work/mars" "$mola" --fill 0 "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/err" "^korvi-grid folder: the sources are of different bodies: .*megt90n000cb.lbl is of Mars \(mean radius 3396 km\), .*inertia.tif of Earth \(mean radius 6371 km\);$" "both bodies are named"
+   expect_text "$work/err" "^give --force to make the folder all the same$" "the way out is named"
+   cmp -s "$work/mars/topo.dat" "$work/topo-before.dat" && ok "the folder stays as it was" || fail "topo.dat was replaced"
+   no_temporaries "$work/mars"
+   expect_status 0 "--force takes them" "$tool" folder --force "$work/bodies" "$mola" --fill 0 "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/out" "^coordinate system: .*, of Mars \(mean radius 3396 km\)$" "the summary names the body"
+   # inertia.asc names no coordinate system; an extent given by hand names none either.
+   expect_status 0 "sources of no body go with Mars" "$tool" folder "$work/bodies" "$mola" --fill 0 --assume-geographic "$work/inertia.asc" --fill 0 --extent 10,10,14,8 "$work/inertia.tif"
 }
 
 check_info() {

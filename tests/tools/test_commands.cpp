@@ -202,7 +202,7 @@ TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
       {"a negative number as a positional", cmd_flood, {"flood", "@topo.dat", "-3760"}, 0,
        "level: -3760\n", ""},
       {"a negative number first of all", cmd_synth, {"synth", "-7"}, 1, "",
-       "korvi-grid synth: -7 is not a directory\n"},
+       "korvi-grid synth: -7: No such file or directory\n"},
       {"negative numbers alone", cmd_info, {"info", "-1", "-.5"}, 2, "",
        "korvi-grid info: needs one FILE\n\nusage: korvi-grid info "},
       {"a negative number as an option's value", cmd_flood,

@@ -25,12 +25,16 @@ static const char *FOLDER_USAGE =
    "from the sources TOPO (elevation), INERTIA (thermal inertia) and ALBEDO, each\n"
    "as korvi-grid import makes it " SOURCE_WHAT_HELP
    "All three are imported and written as temporaries and checked as korvi-grid\n"
-   "info checks a file; only when all three pass are they renamed into place.\n"
-   "Otherwise DIR is left as it was.\n"
+   "info checks a file; only when all three pass are they put in place, together:\n"
+   "all three are on the disk before the first is renamed, and SIGINT, SIGTERM and\n"
+   "SIGHUP wait until the third is.  Otherwise DIR is left as it was.  Sources of\n"
+   "different bodies (mean radii more than 1 % apart) are refused; a source that\n"
+   "names no body (no coordinate system, or --extent) goes with any.\n"
    "\n"
    "Options for one source come right before it:\n" SOURCE_OPTIONS_HELP
    "For all three:\n"
-   "  --force               replace files that are not grid files\n"
+   "  --force               replace files that are not grid files, and take sources\n"
+   "                        of different bodies\n"
    "  -q                    quiet: errors only\n"
    "\n" SOURCE_LIMITS_HELP;
 
@@ -88,13 +92,31 @@ static int choose_outputs(FOLDER_PLAN *plan)
    return 0;
 }
 
-/* Imports the three sources; returns 0, or 1 after printing why not. */
+/* Unless PLAN forces it, refuses source K if it is of another body than a
+ * source before it: returns 0, or 1 after printing both. */
+static int refuse_other_body(const FOLDER_PLAN *plan, int k)
+{
+   for (int j = 0; j < k && !plan->force; j++)
+      if (different_bodies(&plan->info[j], &plan->info[k])) {
+         fprintf(stderr,
+                 "korvi-grid folder: the sources are of different bodies: %s is of %s, %s of %s;\n"
+                 "give --force to make the folder all the same\n",
+                 plan->choices[j].source, describe_body(&plan->info[j]).c_str(),
+                 plan->choices[k].source, describe_body(&plan->info[k]).c_str());
+         return 1;
+      }
+   return 0;
+}
+
+/* Imports the three sources, each of the body of those before it; returns
+ * 0, or 1 after printing why not. */
 static int import_all(FOLDER_PLAN *plan)
 {
    for (int k = 0; k < 3; k++) {
       plan->stored[k].resize(GRID_CELLS);
       if (import_to_stored("folder", &plan->choices[k], plan->quiet, plan->stored[k].data(),
-                           &plan->info[k]) != 0)
+                           &plan->info[k]) != 0 ||
+          refuse_other_body(plan, k) != 0)
          return 1;
    }
    return 0;

@@ -25,9 +25,12 @@ const char *const LAYER_FILES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
 int require_directory(const char *command, const char *path)
 {
    struct stat st;
-   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+   if (stat(path, &st) != 0)
+      fprintf(stderr, "korvi-grid %s: %s: %s\n", command, path, strerror(errno));
+   else if (!S_ISDIR(st.st_mode))
+      fprintf(stderr, "korvi-grid %s: %s is not a directory\n", command, path);
+   else
       return 0;
-   fprintf(stderr, "korvi-grid %s: %s is not a directory\n", command, path);
    return 1;
 }
 

@@ -251,6 +251,7 @@ typedef struct LABEL_FACTS {
     * when both are there. */
    int has_latitude_bounds, has_longitude_bounds;
    double north, south, westernmost, easternmost;
+   std::string target;        /* the body: PDS3 TARGET_NAME, ISIS3 TargetName, as written */
 } LABEL_FACTS;
 
 /* Reads LABEL_FACTS from GDAL's json:PDS (PDS3) or json:ISIS3 metadata
@@ -265,6 +266,10 @@ typedef struct IMPORT_INFO {
    std::string crs_name;
    std::string convention; /* longitude direction and domain, latitude type, extent's origin */
    std::string method;     /* how the pixels were averaged */
+   double mean_radius;     /* of the body its coordinate system names, (2a + b) / 3 in km;
+                              0 when it names none (no system, or --extent) */
+   std::string body;       /* that body's name: the label's target, "Earth" when the radii
+                              are the Earth's, else its ellipsoid's; "" if none is given */
 } IMPORT_INFO;
 
 /* One-degree area means of band PLAN->band of SOURCE, laid out as the grid
@@ -351,8 +356,9 @@ int parse_double(const char *text, double *out);
 /* The names of the three layers' files in a viewer folder. */
 extern const char *const LAYER_FILES[3];
 
-/* Returns 0 if PATH is a directory, else prints "korvi-grid COMMAND: PATH
- * is not a directory" and returns 1. */
+/* Returns 0 if PATH is a directory, else prints "korvi-grid COMMAND: PATH:
+ * REASON" (PATH cannot be reached: "No such file or directory", ...) or
+ * "korvi-grid COMMAND: PATH is not a directory" and returns 1. */
 int require_directory(const char *command, const char *path);
 
 /* A grid file as the viewer reads it. */
@@ -463,6 +469,14 @@ int choose_source(const SOURCE_OPTIONS *options, const COMMAND_LINE *line, SOURC
  * naming COMMAND. */
 int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet, int32_t *stored,
                      IMPORT_INFO *info);
+
+/* The body INFO names, for messages: "Mars (mean radius 3396 km)", "an
+ * unnamed body (mean radius 3389.5 km)", or "no body" (mean radius 0). */
+std::string describe_body(const IMPORT_INFO *info);
+
+/* Whether two imports are of different bodies: both name one, and their
+ * mean radii differ by more than 1 %. */
+int different_bodies(const IMPORT_INFO *a, const IMPORT_INFO *b);
 
 /* Prints on standard output what was imported from SOURCE (INFO) into
  * OUTPUT, whose stored values are STORED. */

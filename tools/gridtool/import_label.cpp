@@ -76,6 +76,7 @@ static int read_pair(const CPLJSONObject &map, const char *key_a, const char *ke
 
 static void read_pds3(const CPLJSONObject &root, LABEL_FACTS *facts)
 {
+   facts->target = root.GetString("TARGET_NAME");
    CPLJSONObject map = root.GetObj("IMAGE_MAP_PROJECTION");
    if (!map.IsValid())
       map = root.GetObj("UNCOMPRESSED_FILE/IMAGE_MAP_PROJECTION");
@@ -98,9 +99,12 @@ static void read_isis3(const CPLJSONObject &root, LABEL_FACTS *facts)
 {
    facts->kind = "ISIS3 label";
    facts->isis_specials = 1;
+   facts->target = root.GetString("IsisCube/Instrument/TargetName");
    CPLJSONObject map = root.GetObj("IsisCube/Mapping");
    if (!map.IsValid())
       return;
+   if (facts->target.empty())
+      facts->target = map.GetString("TargetName");
    facts->longitude = direction_named(map.GetString("LongitudeDirection"), "PositiveWest",
                                       "PositiveEast");
    double domain = label_number(map, "LongitudeDomain");

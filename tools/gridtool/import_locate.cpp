@@ -9,6 +9,7 @@
  */
 #include "import_gdal.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <string.h>
 
@@ -352,6 +353,42 @@ static void geographic_edges(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO 
       settle_latitude_type(src, srs, &info->convention);
 }
 
+/* Whether a name says nothing: empty, or GDAL's "unknown" in any dress
+ * ("unknown_localRadius", "D_unknown"). */
+static int says_nothing(const std::string &name)
+{
+   return name.empty() || strcasestr(name.c_str(), "unknown") != NULL;
+}
+
+/* NAME with each word's first letter capital and the others small. */
+static std::string title_case(std::string name)
+{
+   for (size_t k = 0; k < name.size(); k++) {
+      int first = k == 0 || name[k - 1] == ' ';
+      name[k] = (char)(first ? toupper((unsigned char)name[k]) : tolower((unsigned char)name[k]));
+   }
+   return name;
+}
+
+/* Notes in INFO the body whose ellipsoid the coordinate system SRS names:
+ * its mean radius, and its name: the label's target, the Earth when the
+ * radii are the Earth's, else the ellipsoid's own name where it has one. */
+static void note_body(const SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *info)
+{
+   OGRErr err;
+   double a = OSRGetSemiMajor(srs, &err), b = OSRGetSemiMinor(srs, &err);
+   if (!(a > 0.0 && b > 0.0))
+      return;
+   info->mean_radius = (2.0 * a + b) / 3.0 / 1000.0;
+   const char *ellipsoid = OSRGetAttrValue(srs, "SPHEROID", 0);
+   if (!says_nothing(src->label.target))
+      info->body = title_case(src->label.target);
+   else if (is_earth(a, 1.0 - b / a))
+      info->body = "Earth";
+   else if (ellipsoid && !says_nothing(ellipsoid))
+      info->body = ellipsoid;
+}
+
 /* Checks the coordinate system and works out the pixel edges.  Returns 0,
  * or -1 with a message. */
 int locate_pixels(SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info, std::string *error)
@@ -371,6 +408,8 @@ int locate_pixels(SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info, std::
    OGRSpatialReferenceH srs = GDALGetSpatialRef(src->ds);
    const char *name = srs ? OSRGetName(srs) : NULL;
    info->crs_name = name ? name : "unnamed";
+   if (srs)
+      note_body(src, srs, info);
    if (!srs) {
       if (take_as_degrees(src, plan, info, error) < 0)
          return -1;
