@@ -194,6 +194,57 @@ check_folder() {
    expect_status 1 "no such folder" "$tool" folder "$work/nowhere" "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
    expect_text "$work/err" "^korvi-grid folder: $work/nowhere: No such file or directory$" "a missing folder is said to be missing"
    check_folder_bodies
+   check_folder_together
+}
+
+# Whether strace can trace here and inject faults (a container may forbid
+# ptrace).
+strace_can_inject() {
+   command -v strace > /dev/null || return 1
+   strace -qq -o /dev/null true 2> /dev/null || return 1
+   ! strace -qq -o /dev/null -e inject=uname:error=EPERM uname > /dev/null 2>&1
+}
+
+# strace_folder INJECTION: folder of the three sources into $work/together
+# under strace, INJECTION its -e inject= expression; LeakSanitizer, which
+# cannot trace a traced process, is off.
+strace_folder() {
+   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null -e inject="$1" \
+      "$tool" folder -q "$work/together" "$work/topo.tif" --fill nearest "$work/inertia.tif" "$work/albedo.tif"
+}
+
+# same_files DIR1 DIR2: the three grid files of DIR1 are those of DIR2.
+same_files() {
+   for f in topo.dat inertia.dat albedo.dat; do cmp -s "$1/$f" "$2/$f" || return 1; done
+}
+
+# The three files go in place together or not at all: SIGINT injected at the
+# first or the second rename waits until all three are new, then ends the
+# process; a sync that fails on the second or third leaves the folder as it
+# was.
+check_folder_together() {
+   if ! strace_can_inject; then
+      echo "skipped: strace cannot trace or inject here, so the folder's all-or-nothing is not tried"
+      return
+   fi
+   mkdir "$work/new" "$work/old" "$work/together"
+   "$tool" folder -q "$work/new" "$work/topo.tif" --fill nearest "$work/inertia.tif" "$work/albedo.tif" || fail "folder for the new files"
+   "$tool" synth "$work/old" > /dev/null || fail "synth for the old files"
+   for when in 1 2; do
+      cp "$work/old/"*.dat "$work/together/"
+      expect_status 130 "SIGINT at rename $when ends the process by the signal" strace_folder "rename:signal=SIGINT:when=$when"
+      same_files "$work/together" "$work/new" && ok "all three new after SIGINT at rename $when" ||
+         fail "SIGINT at rename $when left $(for f in topo inertia albedo; do cmp -s "$work/together/$f.dat" "$work/new/$f.dat" && echo "$f new" || echo "$f old"; done | tr '\n' ' ')"
+      no_temporaries "$work/together"
+   done
+   for when in 2 3; do
+      cp "$work/old/"*.dat "$work/together/"
+      expect_status 1 "sync $when of three fails" strace_folder "fsync:error=EIO:when=$when"
+      expect_text "$work/err" "Input/output error" "the failed sync is named"
+      expect_text "$work/err" "left as it was" "the folder is said to be unchanged"
+      same_files "$work/together" "$work/old" && ok "all three old after sync $when failed" || fail "sync $when failed, and files were replaced"
+      no_temporaries "$work/together"
+   done
 }
 
 # Sources of different bodies are refused unless forced; one of no body

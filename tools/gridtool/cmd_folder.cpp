@@ -2,9 +2,10 @@
  * from three sources, each imported as korvi-grid import does.
  *
  * The design decision: all or nothing: the three are imported, written as
- * temporaries beside their targets and checked as info checks a file
- * before any is renamed into place; any failure before the renames leaves
- * the folder as it was.
+ * temporaries beside their targets, checked as info checks a file and
+ * flushed to the disk before any is renamed into place, and the renames run
+ * with the stop signals held; any failure before the renames leaves the
+ * folder as it was, and a signal cannot cut the renames apart.
  */
 #include "gridtool.h"
 
@@ -136,9 +137,9 @@ static std::string grid_file_verdict(const char *path)
    return grid_file_problems(length, lo, hi, &sum);
 }
 
-/* Writes the three grids as temporaries beside their targets and checks
- * each as info does; returns 0, or 1 (all temporaries removed) after
- * printing why. */
+/* Writes the three grids as temporaries beside their targets, checks each
+ * as info does and flushes it to the disk; returns 0, or 1 (all
+ * temporaries removed) after printing why. */
 static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
 {
    int opened = 0;
@@ -155,6 +156,8 @@ static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
             why = std::string("cannot write it: ") + strerror(errno);
          else if (!(why = grid_file_verdict(files[k].temporary)).empty())
             why = "it fails the check: " + why;
+         else if (safe_file_sync(&files[k]) < 0)
+            why = std::string("cannot write it to the disk: ") + strerror(errno);
       }
       if (!why.empty())
          fprintf(stderr, "korvi-grid folder: %s: %s\n", plan->paths[k].c_str(), why.c_str());
@@ -166,21 +169,28 @@ static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
    return 1;
 }
 
-/* Renames the three checked temporaries into place; returns 0, or 1 after
- * printing which could not be (the temporaries after it removed). */
+/* Renames the three temporaries, checked and on the disk, into place, with
+ * the stop signals held so that none lands between two renames (one that
+ * comes meanwhile ends the process once all three are in place).  Returns
+ * 0, or 1 after printing which could not be (the temporaries after it
+ * removed). */
 static int put_in_place(const FOLDER_PLAN *plan, SAFE_FILE *files)
 {
-   for (int k = 0; k < 3; k++)
-      if (safe_file_commit(&files[k], SAFE_FILE_REPLACE) < 0) {
-         /* Only a rename can fail here, after the files before it. */
-         fprintf(stderr, "korvi-grid folder: cannot put %s in place: %s (%d of the three already "
-                         "replaced)\n",
-                 plan->paths[k].c_str(), strerror(errno), k);
-         for (int j = k + 1; j < 3; j++)
-            safe_file_discard(&files[j]);
-         return 1;
-      }
-   return 0;
+   sigset_t saved;
+   int k = 0;
+   hold_cleanup_signals(&saved);
+   while (k < 3 && safe_file_place(&files[k], SAFE_FILE_REPLACE) == 0)
+      k++;
+   if (k < 3) {
+      /* Only a rename can fail here, after the files before it. */
+      fprintf(stderr, "korvi-grid folder: cannot put %s in place: %s (%d of the three already "
+                      "replaced)\n",
+              plan->paths[k].c_str(), strerror(errno), k);
+      for (int j = k + 1; j < 3; j++)
+         safe_file_discard(&files[j]);
+   }
+   release_cleanup_signals(&saved);
+   return k < 3;
 }
 
 int cmd_folder(int argc, char **argv)

@@ -12,6 +12,7 @@
 #define KORVI_GRIDTOOL_H
 
 #include <getopt.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -396,6 +397,15 @@ int progress_to_stream(double done, const char *message, void *data);
 /* On SIGINT, SIGTERM and SIGHUP, removes the temporary files of the writes
  * under way, then ends the process by the same signal. */
 void install_cleanup_handlers(void);
+
+/* Holds SIGINT, SIGTERM and SIGHUP blocked, for steps that must not be cut
+ * apart; SAVED gets the signal mask as it was. */
+void hold_cleanup_signals(sigset_t *saved);
+
+/* Restores the signal mask SAVED: a signal that came while they were held
+ * is delivered now (and ends the process, as install_cleanup_handlers
+ * has it). */
+void release_cleanup_signals(const sigset_t *saved);
 
 /* ---- What import and folder share (import_source.cpp) ---- */
 
