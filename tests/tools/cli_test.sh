@@ -91,7 +91,7 @@ check_import() {
    expect_status 1 "cells without data refused" "$tool" import "$work/region.tif" "$work/out.dat"
    expect_text "$work/err" "64792 of 64800 cells have no valid sample" "empty cells counted"
    expect_status 0 "--fill nearest" "$tool" import --fill nearest "$work/region.tif" "$work/out.dat"
-   expect_text "$work/err" "filled 64792 cells" "filled cells counted"
+   expect_text "$work/err" "^korvi-grid import: filled 64792 cells of $work/region.tif without a valid sample with the value of the nearest cell$" "filled cells counted, the product named"
    expect_status 2 "import without output" "$tool" import "$etopo"
    expect_status 0 "--name=value options" "$tool" import --fill=nearest --band=1 "$work/region.tif" "$work/out.dat"
    expect_status 2 "a flag given a value" "$tool" import --force=yes "$work/region.tif" "$work/out.dat"
@@ -171,7 +171,7 @@ check_folder() {
       "$tool" info "$work/mars/$f.dat" > "$work/info" 2>&1 && ok "$f.dat passes info" || fail "$f.dat fails info"
       expect_text "$work/out" "^wrote $work/mars/$f.dat" "the summary names $f.dat"
    done
-   expect_text "$work/err" "filled 64792 cells" "the option before the second source applied to it only"
+   expect_text "$work/err" "^korvi-grid folder: filled 64792 cells of $work/inertia.tif without" "the option before the second source applied to it only"
    "$tool" info "$work/mars/inertia.dat" > "$work/info"
    expect_text "$work/info" "data: minimum 300.000, maximum 370.000" "inertia from its own source"
    cp -p "$work/mars/topo.dat" "$work/topo-before.dat"

@@ -147,8 +147,8 @@ static int fill_empty_cells(const char *command, const char *fill, int quiet, do
       how = exact_number(value);
    }
    if (!quiet)
-      fprintf(stderr, "korvi-grid %s: filled %ld cells without a valid sample with %s\n", command,
-              empty, how.c_str());
+      fprintf(stderr, "korvi-grid %s: filled %ld cells of %s without a valid sample with %s\n",
+              command, empty, source, how.c_str());
    return 0;
 }
 
