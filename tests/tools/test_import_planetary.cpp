@@ -59,6 +59,19 @@ PRODUCT ramp_product(int width, int height, double west, double north, int16_t m
    return p;
 }
 
+/* A global quarter-degree product, unscaled: 1 in its first 180 rows
+ * (north of 45 N of its own latitude), 0 below. */
+PRODUCT step_product(void)
+{
+   PRODUCT p = ramp_product(1440, 720, 0.0, 90.0, -32768);
+   p.scale = 1.0;
+   p.offset = 0.0;
+   for (int i = 0; i < p.height; i++)
+      for (int j = 0; j < p.width; j++)
+         p.raw[(size_t)i * p.width + j] = i < 180 ? 1 : 0;
+   return p;
+}
+
 /* The grid straight from the product (planetocentric): each sample goes to
  * the cell that holds its centre; a cell is the mean of its valid samples,
  * scaled, each weighted by its true area (sin of its north edge - sin of
@@ -114,6 +127,20 @@ class Planetary : public ::testing::Test {
    void TearDown() override { EXPECT_EQ(remove_folder(dir), 0); }
 
    std::string path(const std::string &name) const { return dir + "/" + name; }
+
+   /* How many cells of SOURCE, imported with the defaults, differ from
+    * WANT; -1 with a message in ERROR if SOURCE was not written ("") or its
+    * import fails. */
+   int import_differences(const std::string &source, const std::vector<double> &want,
+                          IMPORT_INFO *info, std::string *error)
+   {
+      std::vector<double> cells;
+      if (source.empty())
+         *error = "the source was not written";
+      else if (import(source, &cells, info, error) == 0)
+         return count_differences(cells, want);
+      return -1;
+   }
 
    int import(const std::string &source, std::vector<double> *cells, IMPORT_INFO *info,
               std::string *error, const IMPORT_PLAN *plan = NULL)
@@ -416,13 +443,10 @@ TEST_F(Planetary, APds3LabelsBoundsWinOverProjectionOffsetsThatMissThem)
    };
    for (const CASE &c : cases) {
       SCOPED_TRACE(c.name);
-      std::string source = write_pds3(p, c.how, dir, "bounds");
-      ASSERT_FALSE(source.empty());
-      std::vector<double> cells;
       IMPORT_INFO info;
       std::string error;
-      ASSERT_EQ(import(source, &cells, &info, &error), 0) << error;
-      EXPECT_EQ(count_differences(cells, c.want), 0);
+      ASSERT_EQ(import_differences(write_pds3(p, c.how, dir, "bounds"), c.want, &info, &error), 0)
+         << error;
       size_t note = info.convention.find(NOTE);
       if (c.moved) {
          ASSERT_NE(note, std::string::npos) << info.convention;
@@ -484,12 +508,7 @@ TEST_F(Planetary, PlanetographicLatitudesBecomePlanetocentric)
     * planetocentric 30 N.  The product holds 1 north of 45 N
     * (planetographic) and 0 south of it: the grid must hold 1 north of
     * 30 N and 0 south of it. */
-   PRODUCT p = ramp_product(1440, 720, 0.0, 90.0, -32768);
-   p.scale = 1.0;
-   p.offset = 0.0;
-   for (int i = 0; i < p.height; i++)
-      for (int j = 0; j < p.width; j++)
-         p.raw[(size_t)i * p.width + j] = i < 180 ? 1 : 0;
+   PRODUCT p = step_product();
    double polar = MARS_KM * FLAT_RATIO;
    std::string pds3 = write_pds3(p, {false, false, true, polar, 0, BOUNDS_NONE}, dir, "graphic");
    const char *isis_options[] = {"LATITUDE_TYPE=Planetographic", NULL};
@@ -519,12 +538,7 @@ TEST_F(Planetary, LatitudesOnAnEllipsoidLandInTheSameRowsFromAGridAsFromAMap)
     * the Earth's stay geodetic, as every Earth product gives them, so it
     * stays at 45 N in both.  A rotated grid, which goes through GDAL's
     * warper, cannot be turned planetocentric and is refused on Mars. */
-   PRODUCT p = ramp_product(1440, 720, 0.0, 90.0, -32768);
-   p.scale = 1.0;
-   p.offset = 0.0;
-   for (int i = 0; i < p.height; i++)
-      for (int j = 0; j < p.width; j++)
-         p.raw[(size_t)i * p.width + j] = i < 180 ? 1 : 0;
+   PRODUCT p = step_product();
    struct CASE {
       const char *name;
       double equatorial_km, polar_km;
@@ -560,12 +574,9 @@ TEST_F(Planetary, LatitudesOnAnEllipsoidLandInTheSameRowsFromAGridAsFromAMap)
          write_map(p, "GTiff", path("map.tif"), c.equatorial_km, c.polar_km, NULL, false)};
       for (const std::string &source : sources) {
          SCOPED_TRACE(source);
-         ASSERT_FALSE(source.empty());
-         std::vector<double> cells;
          IMPORT_INFO info;
          std::string error;
-         ASSERT_EQ(import(source, &cells, &info, &error), 0) << error;
-         EXPECT_EQ(count_differences(cells, want), 0);
+         EXPECT_EQ(import_differences(source, want, &info, &error), 0) << error;
          EXPECT_NE(info.convention.find(c.says), std::string::npos) << info.convention;
       }
       double turned[6] = {0.0, 0.25, 0.001, 90.0, 0.0, -0.25};
