@@ -1,6 +1,6 @@
 /* Tests of what korvi-grid's commands share around the work: progress in
  * GDAL's manner, no temporary file left behind when a signal ends the
- * process, and the reading of a command line (options in either spelling,
+ * process, when two sources are of different bodies, and the reading of a command line (options in either spelling,
  * "--", negative numbers, the messages of a usage error, folder's options
  * binding to the source after them), run in one process as the fuzz target
  * runs the commands. */
@@ -94,6 +94,39 @@ TEST(CleanupHandlers, ASignalRemovesThePendingTemporariesAndStillEndsTheProcess)
       EXPECT_EQ(count_entries(dir), 0);
       remove_folder(dir);
    }
+}
+
+/* ---- Bodies ---- */
+
+TEST(Bodies, MeanRadiiMoreThanOnePercentApartAreDifferentBodies)
+{
+   struct CASE {
+      const char *name;
+      double a, b; /* mean radii in km, 0: no body */
+      bool differ;
+   } cases[] = {
+      {"MOLA's sphere and Mars' IAU ellipsoid", 3396.0, 3389.5, false},
+      {"Mars and the Earth", 3396.0, 6371.0, true},
+      {"just within 1 %", 1000.0, 1009.9, false},
+      {"just past 1 %", 1010.1, 1000.0, true},
+      {"no body goes with any", 0.0, 6371.0, false},
+      {"neither names one", 0.0, 0.0, false},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      IMPORT_INFO a = IMPORT_INFO(), b = IMPORT_INFO();
+      a.mean_radius = c.a;
+      b.mean_radius = c.b;
+      EXPECT_EQ(different_bodies(&a, &b) != 0, c.differ);
+      EXPECT_EQ(different_bodies(&b, &a) != 0, c.differ);
+   }
+   IMPORT_INFO named = IMPORT_INFO(), unnamed = IMPORT_INFO(), none = IMPORT_INFO();
+   named.mean_radius = 6371.0087714;
+   named.body = "Earth";
+   unnamed.mean_radius = 3389.5;
+   EXPECT_EQ(describe_body(&named), "Earth (mean radius 6371 km)");
+   EXPECT_EQ(describe_body(&unnamed), "an unnamed body (mean radius 3389.5 km)");
+   EXPECT_EQ(describe_body(&none), "no body");
 }
 
 /* ---- Reading a command line ---- */

@@ -212,9 +212,9 @@ static double longitude_bounds_shift(const SOURCE *src)
    return NAN;
 }
 
-/* Moves EDGES by SHIFT degrees, if it is a shift at all, and notes in MOVES
- * where the edges were: SHIFT pixels towards NEGATIVE (the way the edges
- * were off) or POSITIVE. */
+/* Moves EDGES by SHIFT degrees (not at all when SHIFT is 0 or NaN) and
+ * notes in MOVES how far and which way they were off, in pixels: towards
+ * POSITIVE (the way degrees increase: north, east) or NEGATIVE. */
 static void apply_shift(std::vector<double> *edges, double shift, const char *positive,
                         const char *negative, std::vector<std::string> *moves)
 {
