@@ -17,7 +17,7 @@
 #include <stddef.h>
 #include <stdio.h>
 
-/* How safe_file_commit puts the new file in place. */
+/* How safe_file_commit and safe_file_place put the new file in place. */
 #define SAFE_FILE_REPLACE 0    /* rename over whatever is there */
 #define SAFE_FILE_NO_REPLACE 1 /* fail with EEXIST when the name is taken */
 
@@ -61,8 +61,23 @@ int safe_file_close_stream(SAFE_FILE *file);
  * in the target's place, HOW
  * being SAFE_FILE_REPLACE or SAFE_FILE_NO_REPLACE.  Returns 0; or -1 with
  * errno set, the temporary removed and the target as it was (EEXIST: the
- * name was taken and HOW was SAFE_FILE_NO_REPLACE). */
+ * name was taken and HOW was SAFE_FILE_NO_REPLACE).  The same as
+ * safe_file_sync then safe_file_place. */
 int safe_file_commit(SAFE_FILE *file, int how);
+
+/* The first half of safe_file_commit, for files that must be put in place
+ * together, all on the disk before the first takes its place: closes
+ * FILE->stream if still open and flushes the temporary to the disk through
+ * FILE->descriptor, which is then closed.  Call once.  Returns 0, the
+ * temporary whole on the disk and still pending (safe_file_discard and
+ * safe_file_remove_pending remove it); or -1 with errno set, the temporary
+ * removed and the target as it was. */
+int safe_file_sync(SAFE_FILE *file);
+
+/* The second half: puts the temporary in the target's place as HOW says
+ * and flushes the folder; one not yet synced is synced first.  Returns 0;
+ * or -1 with errno set, the temporary removed and the target as it was. */
+int safe_file_place(SAFE_FILE *file, int how);
 
 /* Abandons the write: closes the stream, removes the temporary.  errno is
  * kept as it was. */

@@ -1,5 +1,6 @@
 /* safe_file.cpp: a file is replaced by writing a temporary beside it and
- * renaming that over it once it is whole and on the disk.
+ * renaming that over it once it is whole and on the disk (in one step, or
+ * in two for files put in place together).
  *
  * The temporary takes the old file's permission bits before it takes its
  * place, and a symbolic link is followed to the file it names, so replacing
@@ -189,16 +190,22 @@ static int sync_temporary(SAFE_FILE *file)
    return result;
 }
 
-int safe_file_commit(SAFE_FILE *file, int how)
+int safe_file_sync(SAFE_FILE *file)
 {
-   int placed;
    errno = 0;
-   if (safe_file_close_stream(file) < 0 || sync_temporary(file) < 0)
-      placed = -1;
-   else if (how == SAFE_FILE_NO_REPLACE)
-      placed = link(file->temporary, file->target);
-   else
-      placed = rename(file->temporary, file->target);
+   if (safe_file_close_stream(file) < 0 || sync_temporary(file) < 0) {
+      safe_file_discard(file);
+      return -1;
+   }
+   return 0;
+}
+
+int safe_file_place(SAFE_FILE *file, int how)
+{
+   if (file->descriptor >= 0 && safe_file_sync(file) < 0)
+      return -1;
+   int placed = how == SAFE_FILE_NO_REPLACE ? link(file->temporary, file->target)
+                                            : rename(file->temporary, file->target);
    if (placed < 0) {
       safe_file_discard(file);
       return -1;
@@ -212,6 +219,11 @@ int safe_file_commit(SAFE_FILE *file, int how)
    directory_of(file->target, dir);
    sync_directory(dir);
    return 0;
+}
+
+int safe_file_commit(SAFE_FILE *file, int how)
+{
+   return safe_file_sync(file) < 0 ? -1 : safe_file_place(file, how);
 }
 
 void safe_file_discard(SAFE_FILE *file)

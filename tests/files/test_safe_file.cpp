@@ -248,6 +248,75 @@ TEST_F(SafeFile, EveryPendingTemporaryIsRemovedAndOnlyItsOwnReleased)
    EXPECT_EQ(names(), (std::set<std::string>{"topo.dat", "again.dat"}));
 }
 
+/* Files put in place together: each synced first, the targets untouched
+ * until each is placed; a synced temporary is still pending, so a failure
+ * or a signal before the places removes it. */
+TEST_F(SafeFile, SyncedFirstPlacedLater)
+{
+   put("topo.dat", "old topo");
+   put("albedo.dat", "old albedo");
+   SAFE_FILE topo, albedo;
+   ASSERT_EQ(safe_file_open(&topo, path("topo.dat").c_str()), 0);
+   ASSERT_EQ(safe_file_open(&albedo, path("albedo.dat").c_str()), 0);
+   fputs("new topo", topo.stream);
+   fputs("new albedo", albedo.stream);
+   ASSERT_EQ(safe_file_sync(&topo), 0);
+   ASSERT_EQ(safe_file_sync(&albedo), 0);
+   EXPECT_EQ(topo.stream, (FILE *)NULL);
+   EXPECT_EQ(topo.descriptor, -1);
+   /* Whole on the disk beside the targets, which are as they were. */
+   EXPECT_EQ(names().size(), 4u);
+   EXPECT_EQ(get(strrchr(topo.temporary, '/') + 1), "new topo");
+   EXPECT_EQ(get("topo.dat"), "old topo");
+   ASSERT_EQ(safe_file_place(&topo, SAFE_FILE_REPLACE), 0);
+   ASSERT_EQ(safe_file_place(&albedo, SAFE_FILE_REPLACE), 0);
+   EXPECT_EQ(get("topo.dat"), "new topo");
+   EXPECT_EQ(get("albedo.dat"), "new albedo");
+   EXPECT_EQ(names(), (std::set<std::string>{"topo.dat", "albedo.dat"}));
+
+   /* Synced, then given up: discarded, or removed as a signal removes the
+    * pending ones. */
+   ASSERT_EQ(safe_file_open(&topo, path("topo.dat").c_str()), 0);
+   ASSERT_EQ(safe_file_open(&albedo, path("albedo.dat").c_str()), 0);
+   fputs("third topo", topo.stream);
+   ASSERT_EQ(safe_file_sync(&topo), 0);
+   ASSERT_EQ(safe_file_sync(&albedo), 0);
+   safe_file_discard(&topo);
+   EXPECT_EQ(names().size(), 3u);
+   safe_file_remove_pending();
+   EXPECT_EQ(names(), (std::set<std::string>{"topo.dat", "albedo.dat"}));
+   EXPECT_EQ(get("topo.dat"), "new topo");
+
+   /* Placed without a sync: synced first.  Placed under a taken name with
+    * SAFE_FILE_NO_REPLACE: refused, the temporary removed. */
+   ASSERT_EQ(safe_file_open(&topo, path("topo.dat").c_str()), 0);
+   fputs("fourth topo", topo.stream);
+   ASSERT_EQ(safe_file_place(&topo, SAFE_FILE_REPLACE), 0);
+   EXPECT_EQ(get("topo.dat"), "fourth topo");
+   ASSERT_EQ(safe_file_open(&albedo, path("albedo.dat").c_str()), 0);
+   ASSERT_EQ(safe_file_sync(&albedo), 0);
+   EXPECT_EQ(safe_file_place(&albedo, SAFE_FILE_NO_REPLACE), -1);
+   EXPECT_EQ(errno, EEXIST);
+   EXPECT_EQ(get("albedo.dat"), "new albedo");
+   EXPECT_EQ(names(), (std::set<std::string>{"topo.dat", "albedo.dat"}));
+}
+
+TEST_F(SafeFile, AFailedSyncRemovesTheTemporaryAndLeavesTheTarget)
+{
+   /* The descriptor the sync goes through is closed behind the writer's
+    * back: the sync fails as a disk's failing sync would. */
+   put("inertia.dat", "old inertia");
+   SAFE_FILE file;
+   ASSERT_EQ(safe_file_open(&file, path("inertia.dat").c_str()), 0);
+   fputs("new inertia", file.stream);
+   ASSERT_EQ(close(file.descriptor), 0);
+   EXPECT_EQ(safe_file_sync(&file), -1);
+   EXPECT_EQ(errno, EBADF);
+   EXPECT_EQ(get("inertia.dat"), "old inertia");
+   EXPECT_EQ(names(), std::set<std::string>{"inertia.dat"});
+   EXPECT_EQ(file.temporary[0], '\0');
+}
+
 /* Whether the file's own permission lets it be replaced, by its mode for
  * root (who may write anything) and by the usual rules for anyone else. */
 TEST_F(SafeFile, WriteAllowedFollowsTheFilesMode)

@@ -60,7 +60,9 @@ check_synth() {
    expect_status 2 "bad seed" "$tool" synth --seed x12 "$work/a"
    expect_text "$work/err" "seed" "bad seed is named"
    expect_status 1 "missing directory" "$tool" synth "$work/nowhere"
-   expect_text "$work/err" "not a directory" "missing directory is named"
+   expect_text "$work/err" "nowhere: No such file or directory" "missing directory is named"
+   expect_status 1 "a file as the directory" "$tool" synth "$work/a/topo.dat"
+   expect_text "$work/err" "topo.dat is not a directory" "a file is no directory"
    expect_status 2 "unknown command" "$tool" bogus
 }
 
@@ -89,7 +91,7 @@ check_import() {
    expect_status 1 "cells without data refused" "$tool" import "$work/region.tif" "$work/out.dat"
    expect_text "$work/err" "64792 of 64800 cells have no valid sample" "empty cells counted"
    expect_status 0 "--fill nearest" "$tool" import --fill nearest "$work/region.tif" "$work/out.dat"
-   expect_text "$work/err" "filled 64792 cells" "filled cells counted"
+   expect_text "$work/err" "^korvi-grid import: filled 64792 cells of $work/region.tif without a valid sample with the value of the nearest cell$" "filled cells counted, the product named"
    expect_status 2 "import without output" "$tool" import "$etopo"
    expect_status 0 "--name=value options" "$tool" import --fill=nearest --band=1 "$work/region.tif" "$work/out.dat"
    expect_status 2 "a flag given a value" "$tool" import --force=yes "$work/region.tif" "$work/out.dat"
@@ -169,7 +171,7 @@ check_folder() {
       "$tool" info "$work/mars/$f.dat" > "$work/info" 2>&1 && ok "$f.dat passes info" || fail "$f.dat fails info"
       expect_text "$work/out" "^wrote $work/mars/$f.dat" "the summary names $f.dat"
    done
-   expect_text "$work/err" "filled 64792 cells" "the option before the second source applied to it only"
+   expect_text "$work/err" "^korvi-grid folder: filled 64792 cells of $work/inertia.tif without" "the option before the second source applied to it only"
    "$tool" info "$work/mars/inertia.dat" > "$work/info"
    expect_text "$work/info" "data: minimum 300.000, maximum 370.000" "inertia from its own source"
    cp -p "$work/mars/topo.dat" "$work/topo-before.dat"
@@ -190,6 +192,77 @@ check_folder() {
    expect_status 2 "four sources" "$tool" folder "$work/mars" "$work/topo.tif" "$work/albedo.tif" "$work/albedo.tif" "$work/albedo.tif"
    expect_status 2 "a bad option value" "$tool" folder "$work/mars" --longitude north "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
    expect_status 1 "no such folder" "$tool" folder "$work/nowhere" "$work/topo.tif" "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/err" "^korvi-grid folder: $work/nowhere: No such file or directory$" "a missing folder is said to be missing"
+   check_folder_bodies
+   check_folder_together
+}
+
+# Whether strace can trace here and inject faults (a container may forbid
+# ptrace).
+strace_can_inject() {
+   command -v strace > /dev/null || return 1
+   strace -qq -o /dev/null true 2> /dev/null || return 1
+   ! strace -qq -o /dev/null -e inject=uname:error=EPERM uname > /dev/null 2>&1
+}
+
+# strace_folder INJECTION: folder of the three sources into $work/together
+# under strace, INJECTION its -e inject= expression; LeakSanitizer, which
+# cannot trace a traced process, is off.
+strace_folder() {
+   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null -e inject="$1" \
+      "$tool" folder -q "$work/together" "$work/topo.tif" --fill nearest "$work/inertia.tif" "$work/albedo.tif"
+}
+
+# same_files DIR1 DIR2: the three grid files of DIR1 are those of DIR2.
+same_files() {
+   for f in topo.dat inertia.dat albedo.dat; do cmp -s "$1/$f" "$2/$f" || return 1; done
+}
+
+# The three files go in place together or not at all: SIGINT injected at the
+# first or the second rename waits until all three are new, then ends the
+# process; a sync that fails on the second or third leaves the folder as it
+# was.
+check_folder_together() {
+   if ! strace_can_inject; then
+      echo "skipped: strace cannot trace or inject here, so the folder's all-or-nothing is not tried"
+      return
+   fi
+   mkdir "$work/new" "$work/old" "$work/together"
+   "$tool" folder -q "$work/new" "$work/topo.tif" --fill nearest "$work/inertia.tif" "$work/albedo.tif" || fail "folder for the new files"
+   "$tool" synth "$work/old" > /dev/null || fail "synth for the old files"
+   for when in 1 2; do
+      cp "$work/old/"*.dat "$work/together/"
+      expect_status 130 "SIGINT at rename $when ends the process by the signal" strace_folder "rename:signal=SIGINT:when=$when"
+      same_files "$work/together" "$work/new" && ok "all three new after SIGINT at rename $when" ||
+         fail "SIGINT at rename $when left $(for f in topo inertia albedo; do cmp -s "$work/together/$f.dat" "$work/new/$f.dat" && echo "$f new" || echo "$f old"; done | tr '\n' ' ')"
+      no_temporaries "$work/together"
+   done
+   for when in 2 3; do
+      cp "$work/old/"*.dat "$work/together/"
+      expect_status 1 "sync $when of three fails" strace_folder "fsync:error=EIO:when=$when"
+      expect_text "$work/err" "Input/output error" "the failed sync is named"
+      expect_text "$work/err" "left as it was" "the folder is said to be unchanged"
+      same_files "$work/together" "$work/old" && ok "all three old after sync $when failed" || fail "sync $when failed, and files were replaced"
+      no_temporaries "$work/together"
+   done
+}
+
+# Sources of different bodies are refused unless forced; one of no body
+# goes with any.
+check_folder_bodies() {
+   mola="$(dirname "$0")/../../data/mars/megt90n000cb.lbl"
+   [ -r "$mola" ] || { fail "no $mola"; return; }
+   mkdir "$work/bodies"
+   cp -p "$work/mars/topo.dat" "$work/topo-before.dat"
+   expect_status 1 "Mars elevation, Earth albedo" "$tool" folder "$work/mars" "$mola" --fill 0 "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/err" "^korvi-grid folder: the sources are of different bodies: .*megt90n000cb.lbl is of Mars \(mean radius 3396 km\), .*inertia.tif of Earth \(mean radius 6371 km\);$" "both bodies are named"
+   expect_text "$work/err" "^give --force to make the folder all the same$" "the way out is named"
+   cmp -s "$work/mars/topo.dat" "$work/topo-before.dat" && ok "the folder stays as it was" || fail "topo.dat was replaced"
+   no_temporaries "$work/mars"
+   expect_status 0 "--force takes them" "$tool" folder --force "$work/bodies" "$mola" --fill 0 "$work/inertia.tif" "$work/albedo.tif"
+   expect_text "$work/out" "^coordinate system: .*, of Mars \(mean radius 3396 km\)$" "the summary names the body"
+   # inertia.asc names no coordinate system; an extent given by hand names none either.
+   expect_status 0 "sources of no body go with Mars" "$tool" folder "$work/bodies" "$mola" --fill 0 --assume-geographic "$work/inertia.asc" --fill 0 --extent 10,10,14,8 "$work/inertia.tif"
 }
 
 check_info() {

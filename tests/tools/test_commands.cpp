@@ -1,6 +1,6 @@
 /* Tests of what korvi-grid's commands share around the work: progress in
  * GDAL's manner, no temporary file left behind when a signal ends the
- * process, and the reading of a command line (options in either spelling,
+ * process, when two sources are of different bodies, and the reading of a command line (options in either spelling,
  * "--", negative numbers, the messages of a usage error, folder's options
  * binding to the source after them), run in one process as the fuzz target
  * runs the commands. */
@@ -97,6 +97,39 @@ TEST(CleanupHandlers, ASignalRemovesThePendingTemporariesAndStillEndsTheProcess)
       EXPECT_EQ(count_entries(dir), 0);
       remove_folder(dir);
    }
+}
+
+/* ---- Bodies ---- */
+
+TEST(Bodies, MeanRadiiMoreThanOnePercentApartAreDifferentBodies)
+{
+   struct CASE {
+      const char *name;
+      double a, b; /* mean radii in km, 0: no body */
+      bool differ;
+   } cases[] = {
+      {"MOLA's sphere and Mars' IAU ellipsoid", 3396.0, 3389.5, false},
+      {"Mars and the Earth", 3396.0, 6371.0, true},
+      {"just within 1 %", 1000.0, 1009.9, false},
+      {"just past 1 %", 1010.1, 1000.0, true},
+      {"no body goes with any", 0.0, 6371.0, false},
+      {"neither names one", 0.0, 0.0, false},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      IMPORT_INFO a = IMPORT_INFO(), b = IMPORT_INFO();
+      a.mean_radius = c.a;
+      b.mean_radius = c.b;
+      EXPECT_EQ(different_bodies(&a, &b) != 0, c.differ);
+      EXPECT_EQ(different_bodies(&b, &a) != 0, c.differ);
+   }
+   IMPORT_INFO named = IMPORT_INFO(), unnamed = IMPORT_INFO(), none = IMPORT_INFO();
+   named.mean_radius = 6371.0087714;
+   named.body = "Earth";
+   unnamed.mean_radius = 3389.5;
+   EXPECT_EQ(describe_body(&named), "Earth (mean radius 6371 km)");
+   EXPECT_EQ(describe_body(&unnamed), "an unnamed body (mean radius 3389.5 km)");
+   EXPECT_EQ(describe_body(&none), "no body");
 }
 
 /* ---- Reading a command line ---- */
@@ -205,7 +238,7 @@ TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
       {"a negative number as a positional", cmd_flood, {"flood", "@topo.dat", "-3760"}, 0,
        "level: -3760\n", ""},
       {"a negative number first of all", cmd_synth, {"synth", "-7"}, 1, "",
-       "korvi-grid synth: -7 is not a directory\n"},
+       "korvi-grid synth: -7: No such file or directory\n"},
       {"negative numbers alone", cmd_info, {"info", "-1", "-.5"}, 2, "",
        "korvi-grid info: needs one FILE\n\nusage: korvi-grid info "},
       {"a negative number as an option's value", cmd_flood,
@@ -216,7 +249,7 @@ TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
       {"negative numbers in --fill and --extent", cmd_import,
        {"import", "--fill", "-5", "--extent", "-14,10,-10,8", "@region.asc", "@region.dat"}, 0,
        "region.dat: minimum -5.000, maximum 8.000\n",
-       "korvi-grid import: filled 64792 cells without a valid sample with -5\n"},
+       "/region.asc without a valid sample with -5\n"},
       {"-- ends the options", cmd_info, {"info", "--", "--curve"}, 1, "",
        "korvi-grid info: cannot read --curve: No such file or directory\n"},
       {"-- before a negative number", cmd_flood,
@@ -237,7 +270,7 @@ TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
       {"folder: an option binds to the source after it", cmd_folder,
        {"folder", "@folder", "@global.asc", "--fill", "-5", "@region.asc", "@global.asc"}, 0,
        "/folder/inertia.dat: minimum -5.000, maximum 8.000\n",
-       "korvi-grid folder: filled 64792 cells without a valid sample with -5\n"},
+       "/region.asc without a valid sample with -5\n"},
       {"folder: and to no other source", cmd_folder,
        {"folder", "@folder", "--fill", "-5", "@region.asc", "@global.asc", "@region.asc"}, 1, "",
        "with -5\nkorvi-grid folder: 64792 of 64800 cells have no valid sample in "},

@@ -1,8 +1,9 @@
 /* Tests of korvi-grid's import on small rasters written here through GDAL:
- * every longitude convention gives the grid of a naive cell average, no-data
- * and NaN samples are left out, scale and offset are applied, partly
- * covered cells are combined, and each refusal (not geographic, unreadable,
- * no such band, values too large, cells without data) leaves no output. */
+ * every longitude convention gives the grid of a naive cell average (each
+ * sample weighted by its true area), no-data and NaN samples are left out,
+ * scale and offset are applied, partly covered cells are combined, and each
+ * refusal (not geographic, unreadable, no such band, values too large,
+ * cells without data) leaves no output. */
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,9 +99,13 @@ std::string write_tiff(const RASTER &r, const std::string &path)
    return err == CE_None ? path : "";
 }
 
-/* The grid straight from the definition: each sample goes to the cell that
- * holds its centre (west longitude = minus east, modulo 360), and a cell is
- * the mean of its valid samples, scaled; NaN if it has none. */
+const double DEG = 3.14159265358979323846 / 180.0;
+
+/* The grid straight from the definition, for samples that nest in the
+ * cells: each sample goes to the cell that holds its centre (west
+ * longitude = minus east, modulo 360), and a cell is the mean of its valid
+ * samples, scaled, each weighted by its true area (sin of its north edge
+ * - sin of its south edge); NaN if it has none. */
 std::vector<double> naive_cells(const RASTER &r)
 {
    std::vector<double> sum(GRID_CELLS, 0.0), n(GRID_CELLS, 0.0);
@@ -109,14 +115,33 @@ std::vector<double> naive_cells(const RASTER &r)
          if (isnan(s) || (r.has_nodata && s == r.nodata))
             continue;
          double x = r.gt[0] + (j + 0.5) * r.gt[1], y = r.gt[3] + (i + 0.5) * r.gt[5];
+         double area = fabs(sin((y + r.gt[5] / 2) * DEG) - sin((y - r.gt[5] / 2) * DEG));
          int row = (int)floor(90.0 - y);
          int col = (int)floor(fmod(fmod(-x, 360.0) + 360.0, 360.0));
-         sum[row * GRID_COLS + col] += s * r.scale + r.offset;
-         n[row * GRID_COLS + col] += 1.0;
+         sum[row * GRID_COLS + col] += area * (s * r.scale + r.offset);
+         n[row * GRID_COLS + col] += area;
       }
    for (int k = 0; k < GRID_CELLS; k++)
       sum[k] = n[k] > 0 ? sum[k] / n[k] : NAN;
    return sum;
+}
+
+/* For a north-up raster whose values depend on the row only: what every
+ * cell of grid row ROW must hold, the pixel rows' values weighted by the
+ * true area of their parts inside the cell. */
+double latitude_row_mean(const RASTER &r, int row)
+{
+   double sum = 0.0, weight = 0.0;
+   for (int i = 0; i < r.height; i++) {
+      double top = std::min({r.gt[3] + i * r.gt[5], 90.0 - row, 90.0});
+      double bottom = std::max({r.gt[3] + (i + 1) * r.gt[5], 89.0 - row, -90.0});
+      if (top <= bottom)
+         continue;
+      double area = sin(top * DEG) - sin(bottom * DEG);
+      sum += area * r.samples[(size_t)i * r.width];
+      weight += area;
+   }
+   return sum / weight;
 }
 
 /* One field on a half-degree lattice of east longitude 0 ... 360: random
@@ -202,7 +227,7 @@ TEST(Import, EveryLongitudeConventionGivesTheNaiveCellAverages)
    for (const CASE &c : cases) {
       SCOPED_TRACE(c.name);
       RASTER r = field_raster(c.west, c.south_up);
-      EXPECT_EQ(count_differences(naive_cells(r), expected, 0.0), 0); /* same field */
+      EXPECT_EQ(count_differences(naive_cells(r), expected, 1e-9), 0); /* same field */
       std::string path = write_tiff(r, dir.path + "/field.tif");
       ASSERT_FALSE(path.empty());
       std::vector<double> cells;
@@ -211,9 +236,13 @@ TEST(Import, EveryLongitudeConventionGivesTheNaiveCellAverages)
       EXPECT_EQ(count_differences(cells, expected, 1e-9), 0);
    }
    /* The orientation by hand: west longitude 0 ... 1, 90 N ... 89 N is
-    * grid cell 0, fed by the samples of east longitude 359 ... 360. */
-   double hand = (field(718, 0) + field(719, 0) + field(718, 1) + field(719, 1)) / 4.0;
-   EXPECT_DOUBLE_EQ(expected[0], hand);
+    * grid cell 0, fed by the samples of east longitude 359 ... 360: two of
+    * the row 90 ... 89.5 N, two of the row 89.5 ... 89 N, each row by its
+    * true area. */
+   double north = 1.0 - sin(89.5 * DEG), south = sin(89.5 * DEG) - sin(89.0 * DEG);
+   double hand = (north * (field(718, 0) + field(719, 0)) + south * (field(718, 1) + field(719, 1))) /
+                 (2.0 * north + 2.0 * south);
+   EXPECT_NEAR(expected[0], hand, 1e-9);
 }
 
 TEST(Import, NoDataAndNaNSamplesAreLeftOut)
@@ -286,21 +315,28 @@ TEST(Import, SourceEdgesInsideCellsAreCombinedAcrossTheSeam)
    ASSERT_EQ(import_file(write_tiff(r, dir.path + "/cut.tif"), &cells, &error), 0) << error;
    for (int row = 0; row < GRID_ROWS; row += 17)
       for (int c = 0; c < GRID_COLS; c++)
-         ASSERT_NEAR(cells[row * GRID_COLS + c], 89.5 - row, 1e-9) << "row " << row << " column " << c;
+         ASSERT_NEAR(cells[row * GRID_COLS + c], latitude_row_mean(r, row), 1e-9)
+            << "row " << row << " column " << c;
 }
 
 TEST(Import, GridsCentredOnThePolesReachHalfASamplePastThem)
 {
    TempDir dir;
    /* 361 rows of half-degree samples centred from 90 N to 90 S: the raster
-    * runs from 90.25 N to 90.25 S.  With the latitude as the value, each
-    * cell's area average is its centre latitude. */
+    * runs from 90.25 N to 90.25 S; the half past each pole is no area.
+    * With the latitude as the value, a polar cell holds a quarter of a
+    * sample valued 90 and a half valued 89, the rest between. */
    RASTER r = latitude_raster(720, 361, -180.25, 90.25);
    std::vector<double> cells;
    std::string error;
    ASSERT_EQ(import_file(write_tiff(r, dir.path + "/poles.tif"), &cells, &error), 0) << error;
    for (int row = 0; row < GRID_ROWS; row++)
-      ASSERT_NEAR(cells[row * GRID_COLS + 100], 89.5 - row, 1e-9) << "row " << row;
+      ASSERT_NEAR(cells[row * GRID_COLS + 100], latitude_row_mean(r, row), 1e-9) << "row " << row;
+   /* By hand: the parts 90 ... 89.75 (valued 90), 89.75 ... 89.25 (89.5)
+    * and 89.25 ... 89 (89) of the first cell, each by its true area. */
+   double a = 1 - sin(89.75 * DEG), b = sin(89.75 * DEG) - sin(89.25 * DEG),
+          c = sin(89.25 * DEG) - sin(89.0 * DEG);
+   EXPECT_NEAR(cells[100], (90.0 * a + 89.5 * b + 89.0 * c) / (a + b + c), 1e-9);
    /* A whole sample past a pole is not half a sample. */
    r.gt[3] = 91.0;
    EXPECT_EQ(import_file(write_tiff(r, dir.path + "/past.tif"), &cells, &error), -1);

@@ -1,7 +1,8 @@
 /* Tests of the one-degree area means over pixel edges in degrees: snapping
  * onto whole degrees only where the pixels nest, the window that counts
- * each longitude once, spans by hand, and the sums against a naive
- * pixel-by-cell reference on seeded random rasters. */
+ * each longitude once, spans by hand, the true area of a row's part, and
+ * the sums against a naive pixel-by-cell reference on seeded random
+ * rasters. */
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -10,16 +11,9 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "naive_average.h"
 
 namespace {
-
-std::vector<double> edges_from(double first, double step, int count)
-{
-   std::vector<double> e((size_t)count + 1);
-   for (int k = 0; k <= count; k++)
-      e[k] = first + step * k;
-   return e;
-}
 
 TEST(SnapToWholeDegrees, OnlyPixelGridsThatNest)
 {
@@ -111,40 +105,30 @@ TEST(AxisSpans, PixelsAreCutAtWholeDegreesAndRunsShareASpan)
    EXPECT_TRUE(spans_nest(spans));
 }
 
-/* The definition straight: every pixel against every cell, its weight the
- * product of the parts of its longitude and latitude extents inside. */
-std::vector<double> naive_average(const std::vector<double> &lon, const std::vector<double> &lat,
-                                  const std::vector<double> &values, const SAMPLE_RULE &rule,
-                                  double lon_from, double lon_to, double scale, double offset)
+TEST(RowPartArea, TheSinesOfThePartsBounds)
 {
-   int w = (int)lon.size() - 1, h = (int)lat.size() - 1;
-   std::vector<double> sum(GRID_CELLS, 0.0), weight(GRID_CELLS, 0.0);
-   for (int i = 0; i < h; i++)
-      for (int j = 0; j < w; j++) {
-         double v = values[(size_t)i * w + j];
-         if (isnan(v) || v < rule.lowest || v > rule.highest ||
-             (rule.has_nodata && v == rule.nodata))
-            continue;
-         double a = std::min(lon[j], lon[j + 1]), b = std::max(lon[j], lon[j + 1]);
-         double s = std::min(lat[i], lat[i + 1]), n = std::max(lat[i], lat[i + 1]);
-         for (int e = -360; e < 720; e++) {
-            double x = std::min({b, (double)e + 1, lon_to}) - std::max({a, (double)e, lon_from});
-            if (x <= 0.0)
-               continue;
-            for (int d = -90; d < 90; d++) {
-               double y = std::min({n, (double)d + 1, 90.0}) - std::max({s, (double)d, -90.0});
-               if (y <= 0.0)
-                  continue;
-               int cell = (89 - d) * GRID_COLS + ((-e - 1) % 360 + 360) % 360;
-               double wgt = x / (b - a) * y / (n - s);
-               sum[cell] += wgt * v;
-               weight[cell] += wgt;
-            }
-         }
-      }
-   for (int k = 0; k < GRID_CELLS; k++)
-      sum[k] = weight[k] > 0.0 ? sum[k] / weight[k] * scale + offset : NAN;
-   return sum;
+   const double DEG = 3.14159265358979323846 / 180.0;
+   const double TINY = 1e-4; /* degrees */
+   struct CASE {
+      const char *name;
+      double a, b;
+      int row;
+      double want;
+   } cases[] = {
+      {"a whole cell north of the equator", 0.0, 1.0, 89, sin(1.0 * DEG)},
+      {"the same, edges given south first", 1.0, 0.0, 89, sin(1.0 * DEG)},
+      {"a pixel cut by the cell's edge", 0.5, 1.5, 89, sin(1.0 * DEG) - sin(0.5 * DEG)},
+      {"half a pixel past the pole", 90.25, 89.75, 0, 1.0 - sin(89.75 * DEG)},
+      {"the southernmost cell", -89.0, -90.0, 179, 1.0 - sin(89.0 * DEG)},
+      {"no part in the row", 10.0, 11.0, 0, 0.0},
+      /* 1 - cos(x) as 2 sin^2(x / 2): the plain difference of the sines
+       * would lose four digits of ten. */
+      {"a sliver at the pole", 90.0 - TINY, 90.0, 0, 2.0 * pow(sin(TINY / 2.0 * DEG), 2)},
+   };
+   for (const CASE &c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_NEAR(row_part_area(c.a, c.b, c.row), c.want, 1e-9 * c.want);
+   }
 }
 
 TEST(CellAverage, EqualsTheNaiveAverageOnRandomRasters)
@@ -184,7 +168,8 @@ TEST(CellAverage, EqualsTheNaiveAverageOnRandomRasters)
       }
       std::vector<double> cells(GRID_CELLS);
       finish_cell_average(&avg, 0.5, -3.0, cells.data());
-      std::vector<double> want = naive_average(lon, lat, values, rule, from, to, 0.5, -3.0);
+      std::vector<double> want =
+         naive_average(lon, lat, values, rule, from, to, 0.5, -3.0, WEIGHT_TRUE_AREA);
       int differ = 0, filled = 0;
       for (int k = 0; k < GRID_CELLS; k++) {
          filled += !isnan(want[k]);

@@ -1,9 +1,12 @@
-/* korvi-grid's import end to end on a real public grid: etopo60, the
+/* korvi-grid's import end to end on real public grids: etopo60, the
  * Earth's relief in one-degree cells as netCDF (Debian's ferret-datasets),
- * checked against facts anyone can look up. */
+ * checked against facts anyone can look up; and NASA's MOLA topography of
+ * Mars (data/mars in the source tree), checked cell for cell against its
+ * image's bytes. */
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,4 +160,91 @@ TEST_F(RealEarth, FiveMinuteReliefAveragesToTheOneDegreeRelief)
    for (auto &s : shifts)
       EXPECT_LT(4.0 * aligned, mean_difference(fine.grid, earth().grid, s[0], s[1]))
          << "shift " << s[0] << ", " << s[1];
+}
+
+/* ---- Mars: MEGT90N000CB, 1440 x 720 pixels of a quarter degree ---- */
+
+namespace {
+
+const std::string MOLA_DIR = std::string(KORVI_SOURCE_DIR) + "/data/mars/";
+
+/* The one-degree means straight from the image: 16-bit big-endian signed
+ * metres, row 0 the northernmost quarter-degree row, column 0 the pixel
+ * east of 0 E, east longitude increasing; each pixel weighted by its row's
+ * true area, sin(north edge) - sin(south edge).  Grid column c is west
+ * longitude c ... c + 1, east longitude 359 - c ... 360 - c.  Empty if the
+ * image cannot be read whole. */
+std::vector<double> mola_means_from_bytes(const std::string &image)
+{
+   const int W = 1440, H = 720;
+   const double DEG = 3.14159265358979323846 / 180.0;
+   std::vector<unsigned char> bytes((size_t)W * H * 2);
+   FILE *f = fopen(image.c_str(), "rb");
+   size_t got = f ? fread(bytes.data(), 1, bytes.size(), f) : 0;
+   if (f)
+      fclose(f);
+   if (got != bytes.size())
+      return {};
+   std::vector<double> sum(GRID_CELLS, 0.0), weight(GRID_CELLS, 0.0);
+   for (int i = 0; i < H; i++) {
+      double north = 90.0 - i / 4.0, south = north - 0.25;
+      double area = sin(north * DEG) - sin(south * DEG);
+      for (int j = 0; j < W; j++) {
+         size_t k = 2 * ((size_t)i * W + j);
+         int16_t v = (int16_t)(uint16_t)(bytes[k] << 8 | bytes[k + 1]);
+         int cell = (i / 4) * GRID_COLS + (359 - j / 4);
+         sum[cell] += area * v;
+         weight[cell] += area;
+      }
+   }
+   for (int k = 0; k < GRID_CELLS; k++)
+      sum[k] /= weight[k];
+   return sum;
+}
+
+} // namespace
+
+TEST(RealMars, EveryCellIsTheAreaMeanOfItsSixteenPixels)
+{
+   std::vector<double> want = mola_means_from_bytes(MOLA_DIR + "MEGT90N000CB.IMG");
+   ASSERT_FALSE(want.empty()) << MOLA_DIR << "MEGT90N000CB.IMG cannot be read";
+   IMPORT_PLAN plan;
+   default_import_plan(&plan);
+   std::vector<double> cells(GRID_CELLS);
+   IMPORT_INFO info;
+   std::string error;
+   ASSERT_EQ(import_cell_averages((MOLA_DIR + "megt90n000cb.lbl").c_str(), &plan, cells.data(),
+                                  &info, &error),
+             0)
+      << error;
+   int differ = 0, first = -1;
+   for (int k = 0; k < GRID_CELLS; k++)
+      if (!(fabs(cells[k] - want[k]) <= 1e-6)) {
+         differ++;
+         first = first < 0 ? k : first;
+      }
+   EXPECT_EQ(differ, 0) << "first at cell " << first << ": " << cells[first] << " against "
+                        << want[first];
+   /* The label's offsets put every pixel a pixel north and west of its
+    * bounds; the summary says which were followed. */
+   EXPECT_NE(info.convention.find("pixels placed by the PDS3 label's bounds, not by its "
+                                  "projection offsets, which put them 1 pixel north and 1 pixel "
+                                  "west"),
+             std::string::npos)
+      << info.convention;
+   EXPECT_EQ(info.west, 0.0);
+   EXPECT_EQ(info.east, 360.0);
+   EXPECT_EQ(info.south, -90.0);
+   EXPECT_EQ(info.north, 90.0);
+   EXPECT_EQ(info.method, "each pixel inside one cell");
+   /* The deepest cell is in Hellas, the highest on Olympus Mons. */
+   int low = 0, high = 0;
+   for (int k = 1; k < GRID_CELLS; k++) {
+      low = cells[k] < cells[low] ? k : low;
+      high = cells[k] > cells[high] ? k : high;
+   }
+   EXPECT_EQ(centre_lat(low), -33.5);
+   EXPECT_EQ(centre_east_lon(low), 63.5);
+   EXPECT_EQ(centre_lat(high), 17.5);
+   EXPECT_EQ(centre_east_lon(high), -132.5);
 }

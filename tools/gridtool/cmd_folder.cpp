@@ -2,9 +2,10 @@
  * from three sources, each imported as korvi-grid import does.
  *
  * The design decision: all or nothing: the three are imported, written as
- * temporaries beside their targets and checked as info checks a file
- * before any is renamed into place; any failure before the renames leaves
- * the folder as it was.
+ * temporaries beside their targets, checked as info checks a file and
+ * flushed to the disk before any is renamed into place, and the renames run
+ * with the stop signals held; any failure before the renames leaves the
+ * folder as it was, and a signal cannot cut the renames apart.
  */
 #include "gridtool.h"
 
@@ -25,12 +26,16 @@ static const char *FOLDER_USAGE =
    "from the sources TOPO (elevation), INERTIA (thermal inertia) and ALBEDO, each\n"
    "as korvi-grid import makes it " SOURCE_WHAT_HELP
    "All three are imported and written as temporaries and checked as korvi-grid\n"
-   "info checks a file; only when all three pass are they renamed into place.\n"
-   "Otherwise DIR is left as it was.\n"
+   "info checks a file; only when all three pass are they put in place, together:\n"
+   "all three are on the disk before the first is renamed, and SIGINT, SIGTERM and\n"
+   "SIGHUP wait until the third is.  Otherwise DIR is left as it was.  Sources of\n"
+   "different bodies (mean radii more than 1 % apart) are refused; a source that\n"
+   "names no body (no coordinate system, or --extent) goes with any.\n"
    "\n"
    "Options for one source come right before it:\n" SOURCE_OPTIONS_HELP
    "For all three:\n"
-   "  --force               replace files that are not grid files\n"
+   "  --force               replace files that are not grid files, and take sources\n"
+   "                        of different bodies\n"
    "  -q                    quiet: errors only\n"
    "\n" SOURCE_LIMITS_HELP;
 
@@ -88,13 +93,31 @@ static int choose_outputs(FOLDER_PLAN *plan)
    return 0;
 }
 
-/* Imports the three sources; returns 0, or 1 after printing why not. */
+/* Unless PLAN forces it, refuses source K if it is of another body than a
+ * source before it: returns 0, or 1 after printing both. */
+static int refuse_other_body(const FOLDER_PLAN *plan, int k)
+{
+   for (int j = 0; j < k && !plan->force; j++)
+      if (different_bodies(&plan->info[j], &plan->info[k])) {
+         fprintf(stderr,
+                 "korvi-grid folder: the sources are of different bodies: %s is of %s, %s of %s;\n"
+                 "give --force to make the folder all the same\n",
+                 plan->choices[j].source, describe_body(&plan->info[j]).c_str(),
+                 plan->choices[k].source, describe_body(&plan->info[k]).c_str());
+         return 1;
+      }
+   return 0;
+}
+
+/* Imports the three sources, each of the body of those before it; returns
+ * 0, or 1 after printing why not. */
 static int import_all(FOLDER_PLAN *plan)
 {
    for (int k = 0; k < 3; k++) {
       plan->stored[k].resize(GRID_CELLS);
       if (import_to_stored("folder", &plan->choices[k], plan->quiet, plan->stored[k].data(),
-                           &plan->info[k]) != 0)
+                           &plan->info[k]) != 0 ||
+          refuse_other_body(plan, k) != 0)
          return 1;
    }
    return 0;
@@ -114,9 +137,9 @@ static std::string grid_file_verdict(const char *path)
    return grid_file_problems(length, lo, hi, &sum);
 }
 
-/* Writes the three grids as temporaries beside their targets and checks
- * each as info does; returns 0, or 1 (all temporaries removed) after
- * printing why. */
+/* Writes the three grids as temporaries beside their targets, checks each
+ * as info does and flushes it to the disk; returns 0, or 1 (all
+ * temporaries removed) after printing why. */
 static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
 {
    int opened = 0;
@@ -133,6 +156,8 @@ static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
             why = std::string("cannot write it: ") + strerror(errno);
          else if (!(why = grid_file_verdict(files[k].temporary)).empty())
             why = "it fails the check: " + why;
+         else if (safe_file_sync(&files[k]) < 0)
+            why = std::string("cannot write it to the disk: ") + strerror(errno);
       }
       if (!why.empty())
          fprintf(stderr, "korvi-grid folder: %s: %s\n", plan->paths[k].c_str(), why.c_str());
@@ -144,21 +169,28 @@ static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
    return 1;
 }
 
-/* Renames the three checked temporaries into place; returns 0, or 1 after
- * printing which could not be (the temporaries after it removed). */
+/* Renames the three temporaries, checked and on the disk, into place, with
+ * the stop signals held so that none lands between two renames (one that
+ * comes meanwhile ends the process once all three are in place).  Returns
+ * 0, or 1 after printing which could not be (the temporaries after it
+ * removed). */
 static int put_in_place(const FOLDER_PLAN *plan, SAFE_FILE *files)
 {
-   for (int k = 0; k < 3; k++)
-      if (safe_file_commit(&files[k], SAFE_FILE_REPLACE) < 0) {
-         /* Only a rename can fail here, after the files before it. */
-         fprintf(stderr, "korvi-grid folder: cannot put %s in place: %s (%d of the three already "
-                         "replaced)\n",
-                 plan->paths[k].c_str(), strerror(errno), k);
-         for (int j = k + 1; j < 3; j++)
-            safe_file_discard(&files[j]);
-         return 1;
-      }
-   return 0;
+   sigset_t saved;
+   int k = 0;
+   hold_cleanup_signals(&saved);
+   while (k < 3 && safe_file_place(&files[k], SAFE_FILE_REPLACE) == 0)
+      k++;
+   if (k < 3) {
+      /* Only a rename can fail here, after the files before it. */
+      fprintf(stderr, "korvi-grid folder: cannot put %s in place: %s (%d of the three already "
+                      "replaced)\n",
+              plan->paths[k].c_str(), strerror(errno), k);
+      for (int j = k + 1; j < 3; j++)
+         safe_file_discard(&files[j]);
+   }
+   release_cleanup_signals(&saved);
+   return k < 3;
 }
 
 int cmd_folder(int argc, char **argv)

@@ -1,6 +1,7 @@
 /* front.cpp: what korvi-grid's commands share around the work: the grid
  * file a command reads, the check before an output is replaced, the
- * verdict on a grid file, progress, and the clean-up on a signal.
+ * verdict on a grid file, progress, and the clean-up on a signal (and the
+ * signals held off while files are put in place together).
  *
  * The design decision: nothing here decides an exit status or prints a
  * usage; each function prints one line naming the command and says whether
@@ -25,9 +26,12 @@ const char *const LAYER_FILES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
 int require_directory(const char *command, const char *path)
 {
    struct stat st;
-   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+   if (stat(path, &st) != 0)
+      fprintf(stderr, "korvi-grid %s: %s: %s\n", command, path, strerror(errno));
+   else if (!S_ISDIR(st.st_mode))
+      fprintf(stderr, "korvi-grid %s: %s is not a directory\n", command, path);
+   else
       return 0;
-   fprintf(stderr, "korvi-grid %s: %s is not a directory\n", command, path);
    return 1;
 }
 
@@ -128,6 +132,9 @@ static void remove_temporaries_and_end(int sig)
    raise(sig); /* delivered once the handler returns, the default restored */
 }
 
+/* The signals whose default ends the process, which the handler catches. */
+static const int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
 void install_cleanup_handlers(void)
 {
    struct sigaction action, old;
@@ -135,10 +142,23 @@ void install_cleanup_handlers(void)
    action.sa_handler = remove_temporaries_and_end;
    sigemptyset(&action.sa_mask);
    action.sa_flags = SA_RESETHAND;
-   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-   for (int sig : signals) {
+   for (int sig : CLEANUP_SIGNALS) {
       /* A signal ignored from the start (nohup) stays ignored. */
       if (sigaction(sig, NULL, &old) == 0 && old.sa_handler != SIG_IGN)
          sigaction(sig, &action, NULL);
    }
+}
+
+void hold_cleanup_signals(sigset_t *saved)
+{
+   sigset_t held;
+   sigemptyset(&held);
+   for (int sig : CLEANUP_SIGNALS)
+      sigaddset(&held, sig);
+   sigprocmask(SIG_BLOCK, &held, saved);
+}
+
+void release_cleanup_signals(const sigset_t *saved)
+{
+   sigprocmask(SIG_SETMASK, saved, NULL);
 }

@@ -12,6 +12,7 @@
 #define KORVI_GRIDTOOL_H
 
 #include <getopt.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -128,7 +129,9 @@ int write_picture_png(const char *path, const unsigned char *rgb, std::string *e
 /* ---- One-degree area means of a raster (import_cells.cpp) ----
  * The source's pixel edges are given in degrees: east longitude for its
  * columns, planetocentric latitude for its rows (COUNT + 1 edges for COUNT
- * pixels, increasing or decreasing). */
+ * pixels, increasing or decreasing).  A cell's value is the mean of the
+ * pixels overlapping it, each weighted by the true area of its part inside
+ * the cell. */
 
 #define AXIS_LONGITUDE 0
 #define AXIS_LATITUDE 1
@@ -171,11 +174,17 @@ typedef struct SAMPLE_RULE {
    double lowest, highest;
 } SAMPLE_RULE;
 
+/* The area of the part of a pixel row between latitudes EDGE_A and EDGE_B
+ * (degrees, either order) inside grid row ROW, on the unit sphere per
+ * radian of longitude: sin(north) - sin(south) of the part; 0 if none. */
+double row_part_area(double edge_a, double edge_b, int row);
+
 /* Sums under way: made by start_cell_average, fed by add_source_rows,
  * read by finish_cell_average. */
 typedef struct CELL_AVERAGE {
    std::vector<CELL_SPAN> columns, rows;
    int width;
+   std::vector<double> lat;          /* the row edges, for the area of each row's parts */
    SAMPLE_RULE rule;
    size_t row_cursor;                /* first row span that may hold the next row */
    std::vector<double> sum, weight;  /* GRID_CELLS each */
@@ -237,6 +246,13 @@ typedef struct LABEL_FACTS {
    int planetographic;        /* its latitudes are planetographic */
    double equatorial_radius, polar_radius; /* one unit for both */
    int isis_specials;         /* special pixel values (ISIS3) lie outside the valid range */
+   /* Where a PDS3 label says the product lies, in its own longitude
+    * direction and latitude type: MAXIMUM_LATITUDE and MINIMUM_LATITUDE,
+    * WESTERNMOST_LONGITUDE and EASTERNMOST_LONGITUDE, each pair kept only
+    * when both are there. */
+   int has_latitude_bounds, has_longitude_bounds;
+   double north, south, westernmost, easternmost;
+   std::string target;        /* the body: PDS3 TARGET_NAME, ISIS3 TargetName, as written */
 } LABEL_FACTS;
 
 /* Reads LABEL_FACTS from GDAL's json:PDS (PDS3) or json:ISIS3 metadata
@@ -251,6 +267,10 @@ typedef struct IMPORT_INFO {
    std::string crs_name;
    std::string convention; /* longitude direction and domain, latitude type, extent's origin */
    std::string method;     /* how the pixels were averaged */
+   double mean_radius;     /* of the body its coordinate system names, (2a + b) / 3 in km;
+                              0 when it names none (no system, or --extent) */
+   std::string body;       /* that body's name: the label's target, "Earth" when the radii
+                              are the Earth's, else its ellipsoid's; "" if none is given */
 } IMPORT_INFO;
 
 /* One-degree area means of band PLAN->band of SOURCE, laid out as the grid
@@ -258,7 +278,9 @@ typedef struct IMPORT_INFO {
  * applied, its no-data value and (ISIS3 cubes) special pixel values left
  * out.  Sources: longitude/latitude grids in degrees, and equirectangular
  * (simple cylindrical) maps on the sphere or ellipsoid of any body, their
- * metres turned into the body's own longitude and planetocentric latitude.
+ * metres turned into the body's own longitude and latitude.  Latitudes on
+ * an ellipsoid are made planetocentric in both, but for the Earth's, whose
+ * geodetic latitudes are kept.
  * A source without a coordinate system is taken as longitude/latitude in
  * degrees only if PLAN->assume_geographic is set or its metadata declares
  * degrees_east and degrees_north.  Reads the raster once, in strips, with
@@ -344,8 +366,9 @@ int parse_position(const char *text, double *lat, double *east);
 /* The names of the three layers' files in a viewer folder. */
 extern const char *const LAYER_FILES[3];
 
-/* Returns 0 if PATH is a directory, else prints "korvi-grid COMMAND: PATH
- * is not a directory" and returns 1. */
+/* Returns 0 if PATH is a directory, else prints "korvi-grid COMMAND: PATH:
+ * REASON" (PATH cannot be reached: "No such file or directory", ...) or
+ * "korvi-grid COMMAND: PATH is not a directory" and returns 1. */
 int require_directory(const char *command, const char *path);
 
 /* A grid file as the viewer reads it. */
@@ -384,6 +407,15 @@ int progress_to_stream(double done, const char *message, void *data);
  * under way, then ends the process by the same signal. */
 void install_cleanup_handlers(void);
 
+/* Holds SIGINT, SIGTERM and SIGHUP blocked, for steps that must not be cut
+ * apart; SAVED gets the signal mask as it was. */
+void hold_cleanup_signals(sigset_t *saved);
+
+/* Restores the signal mask SAVED: a signal that came while they were held
+ * is delivered now (and ends the process, as install_cleanup_handlers
+ * has it). */
+void release_cleanup_signals(const sigset_t *saved);
+
 /* ---- What import and folder share (import_source.cpp) ---- */
 
 /* Their usage's common parts. */
@@ -404,11 +436,13 @@ void install_cleanup_handlers(void);
    "from one band of a raster that GDAL reads (GeoTIFF, netCDF, PDS3, ISIS3, ...):\n"  \
    "a longitude/latitude grid in degrees, or an equirectangular (simple\n"            \
    "cylindrical) map of any body, its metres turned into the body's own longitude\n"  \
-   "and planetocentric latitude.  Each one-degree cell is the mean of the pixels\n"   \
-   "overlapping it, each weighted by the part of its extent inside the cell;\n"       \
-   "no-data samples and ISIS3 special pixels are left out, the band's scale and\n"    \
-   "offset applied.  Row 0 is 90 N ... 89 N; column c is west longitude c ... c + 1;\n" \
-   "the header holds the true minimum and maximum.\n"
+   "and latitude.  Latitudes on an ellipsoid become planetocentric, but for the\n"    \
+   "Earth's (told by its radii), which stay geodetic as Earth products give them.\n"  \
+   "Each one-degree cell is the mean of the pixels overlapping it, each weighted\n"   \
+   "by the true area of its part inside the cell; no-data samples and ISIS3\n"       \
+   "special pixels are left out, the band's scale and offset applied.  Row 0 is\n"   \
+   "90 N ... 89 N; column c is west longitude c ... c + 1; the header holds the\n"   \
+   "true minimum and maximum.\n"
 
 #define SOURCE_LIMITS_HELP                                                               \
    "A source naming no coordinate system is refused unless its metadata declares\n"   \
@@ -454,6 +488,14 @@ int choose_source(const SOURCE_OPTIONS *options, const COMMAND_LINE *line, SOURC
  * naming COMMAND. */
 int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet, int32_t *stored,
                      IMPORT_INFO *info);
+
+/* The body INFO names, for messages: "Mars (mean radius 3396 km)", "an
+ * unnamed body (mean radius 3389.5 km)", or "no body" (mean radius 0). */
+std::string describe_body(const IMPORT_INFO *info);
+
+/* Whether two imports are of different bodies: both name one, and their
+ * mean radii differ by more than 1 %. */
+int different_bodies(const IMPORT_INFO *a, const IMPORT_INFO *b);
 
 /* Prints on standard output what was imported from SOURCE (INFO) into
  * OUTPUT, whose stored values are STORED. */

@@ -8,8 +8,10 @@
  * then costs one add per pixel into the span's total, whether or not the
  * pixels nest in the cells; a pixel that straddles a cell edge is only one
  * more span.  Every cell is the mean of the pixels overlapping it, each
- * weighted by the part of its extent in degrees inside the cell: what GDAL's
- * average warper computes, without its window, its memory or its rounding.
+ * weighted by the true area of its part inside the cell: its part of the
+ * degrees of longitude times the difference of the sines of the latitudes
+ * that bound it, so that a cell's mean times its area is the integral of
+ * the source over it, at the poles as at the equator.
  */
 #include "gridtool.h"
 
@@ -101,6 +103,7 @@ void start_cell_average(CELL_AVERAGE *avg, const double *lon_edges, int width,
    axis_spans(lon_edges, width, AXIS_LONGITUDE, lon_from, lon_to, &avg->columns);
    axis_spans(lat_edges, height, AXIS_LATITUDE, -90.0, 90.0, &avg->rows);
    avg->width = width;
+   avg->lat.assign(lat_edges, lat_edges + height + 1);
    avg->rule = *rule;
    avg->row_cursor = 0;
    avg->sum.assign(GRID_CELLS, 0.0);
@@ -135,6 +138,18 @@ static void add_row_by_column(const CELL_AVERAGE *avg, const double *row, double
    }
 }
 
+double row_part_area(double edge_a, double edge_b, int row)
+{
+   const double RADIANS = 3.14159265358979323846 / 180.0;
+   double lo = std::max({std::min(edge_a, edge_b), 89.0 - row, -90.0});
+   double hi = std::min({std::max(edge_a, edge_b), 90.0 - row, 90.0});
+   if (!(lo < hi))
+      return 0.0;
+   /* sin(hi) - sin(lo), without the cancellation of two near numbers at the
+    * poles. */
+   return 2.0 * cos((hi + lo) / 2.0 * RADIANS) * sin((hi - lo) / 2.0 * RADIANS);
+}
+
 void add_source_rows(CELL_AVERAGE *avg, int first, int count, const double *values)
 {
    double row_sum[GRID_COLS], row_weight[GRID_COLS];
@@ -153,11 +168,12 @@ void add_source_rows(CELL_AVERAGE *avg, int first, int count, const double *valu
          const CELL_SPAN &r = avg->rows[k];
          if (r.end <= i)
             continue;
+         double area = row_part_area(avg->lat[i], avg->lat[i + 1], r.cell);
          double *sum = &avg->sum[(size_t)r.cell * GRID_COLS];
          double *weight = &avg->weight[(size_t)r.cell * GRID_COLS];
          for (int c = 0; c < GRID_COLS; c++) {
-            sum[c] += r.fraction * row_sum[c];
-            weight[c] += r.fraction * row_weight[c];
+            sum[c] += area * row_sum[c];
+            weight[c] += area * row_weight[c];
          }
       }
    }

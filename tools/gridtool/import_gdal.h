@@ -35,6 +35,7 @@ typedef struct SOURCE {
    int rotated;                   /* its geotransform turns or shears the raster */
    int projected;                 /* an equirectangular map, in metres */
    double centre;                 /* the map's centre meridian, east longitude */
+   int planetographic;            /* its latitudes were planetographic (LAT converted) */
    std::vector<double> lon, lat;  /* pixel edges: east longitude, planetocentric latitude */
    double lon_from, lon_to;       /* the longitudes averaged */
 } SOURCE;

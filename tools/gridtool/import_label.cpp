@@ -3,7 +3,9 @@
  *
  * GDAL reads PDS3 labels and ISIS3 cubes into an equirectangular system on
  * a sphere, but takes every longitude as positive east, drops the latitude
- * type, and derives the pixel size from metres rounded in the label.  The
+ * type, derives the pixel size from metres rounded in the label, and places
+ * a PDS3 product by its projection offsets alone, even where they miss the
+ * label's own bounds (as in NASA's MOLA grids, by one pixel).  The
  * labels themselves come from GDAL too (its json:PDS and json:ISIS3
  * metadata), so no label text is parsed here.
  */
@@ -59,8 +61,22 @@ static void set_radii(LABEL_FACTS *facts, double equatorial, double polar)
    }
 }
 
+/* The pair of numbers KEY_A and KEY_B of the label into A and B; returns
+ * whether both are there. */
+static int read_pair(const CPLJSONObject &map, const char *key_a, const char *key_b, double *a,
+                     double *b)
+{
+   double x = label_number(map, key_a), y = label_number(map, key_b);
+   if (!isfinite(x) || !isfinite(y))
+      return 0;
+   *a = x;
+   *b = y;
+   return 1;
+}
+
 static void read_pds3(const CPLJSONObject &root, LABEL_FACTS *facts)
 {
+   facts->target = root.GetString("TARGET_NAME");
    CPLJSONObject map = root.GetObj("IMAGE_MAP_PROJECTION");
    if (!map.IsValid())
       map = root.GetObj("UNCOMPRESSED_FILE/IMAGE_MAP_PROJECTION");
@@ -73,15 +89,22 @@ static void read_pds3(const CPLJSONObject &root, LABEL_FACTS *facts)
       facts->pixels_per_degree = resolution;
    facts->planetographic = same_text(map.GetString("COORDINATE_SYSTEM_NAME"), "PLANETOGRAPHIC");
    set_radii(facts, label_number(map, "A_AXIS_RADIUS"), label_number(map, "C_AXIS_RADIUS"));
+   facts->has_latitude_bounds = read_pair(map, "MAXIMUM_LATITUDE", "MINIMUM_LATITUDE",
+                                          &facts->north, &facts->south);
+   facts->has_longitude_bounds = read_pair(map, "WESTERNMOST_LONGITUDE", "EASTERNMOST_LONGITUDE",
+                                           &facts->westernmost, &facts->easternmost);
 }
 
 static void read_isis3(const CPLJSONObject &root, LABEL_FACTS *facts)
 {
    facts->kind = "ISIS3 label";
    facts->isis_specials = 1;
+   facts->target = root.GetString("IsisCube/Instrument/TargetName");
    CPLJSONObject map = root.GetObj("IsisCube/Mapping");
    if (!map.IsValid())
       return;
+   if (facts->target.empty())
+      facts->target = map.GetString("TargetName");
    facts->longitude = direction_named(map.GetString("LongitudeDirection"), "PositiveWest",
                                       "PositiveEast");
    double domain = label_number(map, "LongitudeDomain");

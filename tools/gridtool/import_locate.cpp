@@ -1,7 +1,7 @@
 /* import_locate.cpp: where a source's pixels lie: its coordinate system or
  * the extent given instead, the way its longitudes count, the resolution
- * its label anchors, planetographic latitudes turned planetocentric, and the
- * longitudes averaged.
+ * its label anchors and the bounds it gives, planetographic latitudes turned
+ * planetocentric, and the longitudes averaged.
  *
  * The design decision: longitude depends on the column only and latitude on
  * the row only, so every pixel edge is worked out once, per column and per
@@ -9,6 +9,7 @@
  */
 #include "import_gdal.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <string.h>
 
@@ -138,25 +139,114 @@ static int transform_edges(SOURCE *src, OGRSpatialReferenceH srs, double easting
    return failed ? -1 : 0;
 }
 
+/* WGS 84's ellipsoid: semi-major axis in metres, flattening. */
+static const double EARTH_A = 6378137.0;
+static const double EARTH_F = 1.0 / 298.257223563;
+
+/* Whether an ellipsoid of semi-major axis A (metres) and flattening F is
+ * the Earth's: A within 1 % of WGS 84's, and F a sphere's (0) or within a
+ * tenth of WGS 84's (every Earth ellipsoid in use, Clarke 1866's to GRS
+ * 80).  Told by the radii, not by the names, which products spell as they
+ * like ("WGS 84", "D_WGS_1984", "GRS 1980", "unknown", ...). */
+static int is_earth(double a, double f)
+{
+   return fabs(a - EARTH_A) <= 0.01 * EARTH_A && (f == 0.0 || fabs(f - EARTH_F) <= 0.1 * EARTH_F);
+}
+
 /* The latitudes are those of GDAL's system: planetocentric on a sphere,
  * geodetic (planetographic) on an ellipsoid.  GDAL puts a PDS3 or ISIS3
- * map on a sphere whatever its latitude type, so their labels decide.
- * Turns planetographic latitudes planetocentric and says which they were
- * in CONVENTION. */
+ * map on a sphere whatever its latitude type, so their labels decide.  The
+ * Earth's geodetic latitudes are kept, as every Earth product gives them;
+ * any other body's planetographic latitudes are turned planetocentric
+ * (SRC->planetographic set).  Says which in CONVENTION. */
 static void settle_latitude_type(SOURCE *src, OGRSpatialReferenceH srs, std::string *convention)
 {
    OGRErr err;
-   double a = OSRGetSemiMajor(srs, &err), b = OSRGetSemiMinor(srs, &err);
+   double semi_major = OSRGetSemiMajor(srs, &err);
+   double a = semi_major, b = OSRGetSemiMinor(srs, &err);
    if (!src->label.kind.empty()) {
       a = src->label.planetographic ? src->label.equatorial_radius : 0.0;
       b = src->label.planetographic ? src->label.polar_radius : 0.0;
    }
-   if (a != b && a > 0.0 && b > 0.0) {
-      to_planetocentric(&src->lat, b / a);
-      *convention += "; latitude planetographic, converted to planetocentric";
+   if (!(a != b && a > 0.0 && b > 0.0)) {
+      *convention += src->label.kind.empty() ? "; latitude planetocentric (a sphere)"
+                                             : "; latitude planetocentric (" + src->label.kind + ")";
+   } else if (is_earth(semi_major, 1.0 - b / a)) {
+      *convention += "; latitude geodetic, kept: the Earth's (told by the ellipsoid's radii)";
    } else {
-      *convention += "; latitude planetocentric";
+      to_planetocentric(&src->lat, b / a);
+      src->planetographic = 1;
+      *convention += "; latitude planetographic, converted to planetocentric";
    }
+}
+
+/* The shift in degrees that moves evenly spaced EDGES (either order) to
+ * span LOW ... LOW + SPAN, taken modulo PERIOD (0: none): 0 when they span
+ * it already (to a thousandth of a pixel), NaN when SPAN is not their own
+ * extent (bounds that describe a product of another size prove nothing). */
+static double shift_onto(const std::vector<double> &edges, double low, double span, double period)
+{
+   size_t n = edges.size() - 1;
+   double lo = std::min(edges[0], edges[n]), hi = std::max(edges[0], edges[n]);
+   double tolerance = 1e-3 * (hi - lo) / (double)n;
+   if (!(fabs(span - (hi - lo)) <= tolerance))
+      return NAN;
+   double shift = period > 0.0 ? remainder(low - lo, period) : low - lo;
+   return fabs(shift) <= tolerance ? 0.0 : shift;
+}
+
+/* The shift that moves the longitude edges (east) onto the label's
+ * WESTERNMOST_LONGITUDE ... EASTERNMOST_LONGITUDE, counted the label's way.
+ * Labels of westward longitudes give the two either way round, so the
+ * order that spans the product is taken; NaN if neither does. */
+static double longitude_bounds_shift(const SOURCE *src)
+{
+   double sign = src->west ? -1.0 : 1.0;
+   double ends[2] = {sign * src->label.westernmost, sign * src->label.easternmost};
+   for (int k = 0; k < 2; k++) {
+      double low = ends[k], span = fmod(ends[1 - k] - low, 360.0);
+      double shift = shift_onto(src->lon, low, span > 0.0 ? span : span + 360.0, 360.0);
+      if (!isnan(shift))
+         return shift;
+   }
+   return NAN;
+}
+
+/* Moves EDGES by SHIFT degrees (not at all when SHIFT is 0 or NaN) and
+ * notes in MOVES how far and which way they were off, in pixels: towards
+ * POSITIVE (the way degrees increase: north, east) or NEGATIVE. */
+static void apply_shift(std::vector<double> *edges, double shift, const char *positive,
+                        const char *negative, std::vector<std::string> *moves)
+{
+   if (isnan(shift) || shift == 0.0)
+      return;
+   double pixels = shift * (double)(edges->size() - 1) / fabs(edges->back() - edges->front());
+   for (double &v : *edges)
+      v += shift;
+   moves->push_back(number_text(fabs(pixels)) + (fabs(pixels) == 1.0 ? " pixel " : " pixels ") +
+                    (pixels > 0.0 ? negative : positive));
+}
+
+/* Where a PDS3 label's projection offsets, which GDAL follows, place the
+ * pixels elsewhere than the label's own bounds (MAXIMUM_LATITUDE ...
+ * EASTERNMOST_LONGITUDE), the bounds win: NASA's MOLA grids carry offsets
+ * one pixel off.  Moves the edges (east longitude, the label's latitude
+ * type) onto the bounds and says so in CONVENTION. */
+static void trust_label_bounds(SOURCE *src, std::string *convention)
+{
+   const LABEL_FACTS &f = src->label;
+   std::vector<std::string> moves;
+   if (f.has_latitude_bounds)
+      apply_shift(&src->lat, shift_onto(src->lat, f.south, f.north - f.south, 0.0), "north",
+                  "south", &moves);
+   if (f.has_longitude_bounds)
+      apply_shift(&src->lon, longitude_bounds_shift(src), "east", "west", &moves);
+   if (moves.empty())
+      return;
+   snap_to_whole_degrees(src->lon.data(), src->width);
+   snap_to_whole_degrees(src->lat.data(), src->height);
+   *convention += "; pixels placed by the PDS3 label's bounds, not by its projection offsets, "
+                  "which put them " + moves[0] + (moves.size() > 1 ? " and " + moves[1] : "");
 }
 
 /* Edges of an equirectangular map in the body's own east longitude and
@@ -188,6 +278,7 @@ static int projected_edges(SOURCE *src, OGRSpatialReferenceH srs, std::string *c
    if (src->west) /* the centre meridian was a west longitude */
       for (double &v : src->lon)
          v -= 2.0 * centre;
+   trust_label_bounds(src, convention);
    settle_latitude_type(src, srs, convention);
    return 0;
 }
@@ -256,13 +347,46 @@ static void geographic_edges(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO 
 {
    even_edges(src->gt[0], src->gt[1], src->width, &src->lon);
    even_edges(src->gt[3], src->gt[5], src->height, &src->lat);
-   OGRErr err;
    if (!srs)
       info->convention += "; latitude as the source gives it";
-   else if (OSRGetSemiMajor(srs, &err) == OSRGetSemiMinor(srs, &err))
-      info->convention += "; latitude planetocentric (a sphere)";
    else
-      info->convention += "; latitude geodetic on its ellipsoid, as the source gives it";
+      settle_latitude_type(src, srs, &info->convention);
+}
+
+/* Whether a name says nothing: empty, or GDAL's "unknown" in any dress
+ * ("unknown_localRadius", "D_unknown"). */
+static int says_nothing(const std::string &name)
+{
+   return name.empty() || strcasestr(name.c_str(), "unknown") != NULL;
+}
+
+/* NAME with each word's first letter capital and the others small. */
+static std::string title_case(std::string name)
+{
+   for (size_t k = 0; k < name.size(); k++) {
+      int first = k == 0 || name[k - 1] == ' ';
+      name[k] = (char)(first ? toupper((unsigned char)name[k]) : tolower((unsigned char)name[k]));
+   }
+   return name;
+}
+
+/* Notes in INFO the body whose ellipsoid the coordinate system SRS names:
+ * its mean radius, and its name: the label's target, the Earth when the
+ * radii are the Earth's, else the ellipsoid's own name where it has one. */
+static void note_body(const SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *info)
+{
+   OGRErr err;
+   double a = OSRGetSemiMajor(srs, &err), b = OSRGetSemiMinor(srs, &err);
+   if (!(a > 0.0 && b > 0.0))
+      return;
+   info->mean_radius = (2.0 * a + b) / 3.0 / 1000.0;
+   const char *ellipsoid = OSRGetAttrValue(srs, "SPHEROID", 0);
+   if (!says_nothing(src->label.target))
+      info->body = title_case(src->label.target);
+   else if (is_earth(a, 1.0 - b / a))
+      info->body = "Earth";
+   else if (ellipsoid && !says_nothing(ellipsoid))
+      info->body = ellipsoid;
 }
 
 /* Checks the coordinate system and works out the pixel edges.  Returns 0,
@@ -284,6 +408,8 @@ int locate_pixels(SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info, std::
    OGRSpatialReferenceH srs = GDALGetSpatialRef(src->ds);
    const char *name = srs ? OSRGetName(srs) : NULL;
    info->crs_name = name ? name : "unnamed";
+   if (srs)
+      note_body(src, srs, info);
    if (!srs) {
       if (take_as_degrees(src, plan, info, error) < 0)
          return -1;

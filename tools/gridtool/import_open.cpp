@@ -133,6 +133,10 @@ int import_cell_averages(const char *source, const IMPORT_PLAN *plan, double *ce
       if (src.projected) {
          *error = "is a map, which GDAL's warper is not used for";
          failed = -1;
+      } else if (src.planetographic) {
+         *error = "is a rotated grid in planetographic latitudes, which the import cannot turn "
+                  "planetocentric; warp it to a north-up grid first";
+         failed = -1;
       } else {
          failed = average_by_warper(&src, plan, cells, info, error);
       }

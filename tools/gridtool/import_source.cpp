@@ -147,8 +147,8 @@ static int fill_empty_cells(const char *command, const char *fill, int quiet, do
       how = exact_number(value);
    }
    if (!quiet)
-      fprintf(stderr, "korvi-grid %s: filled %ld cells without a valid sample with %s\n", command,
-              empty, how.c_str());
+      fprintf(stderr, "korvi-grid %s: filled %ld cells of %s without a valid sample with %s\n",
+              command, empty, source, how.c_str());
    return 0;
 }
 
@@ -193,18 +193,35 @@ int import_to_stored(const char *command, SOURCE_CHOICE *choice, int quiet, int3
    return store_cells(command, cells.data(), choice->source, stored);
 }
 
+std::string describe_body(const IMPORT_INFO *info)
+{
+   if (!(info->mean_radius > 0.0))
+      return "no body";
+   char radius[64];
+   snprintf(radius, sizeof radius, " (mean radius %.5g km)", info->mean_radius);
+   return (info->body.empty() ? "an unnamed body" : info->body) + radius;
+}
+
+int different_bodies(const IMPORT_INFO *a, const IMPORT_INFO *b)
+{
+   double r = a->mean_radius, s = b->mean_radius;
+   return r > 0.0 && s > 0.0 && fmax(r, s) > 1.01 * fmin(r, s);
+}
+
 void print_import_summary(const char *source, const IMPORT_INFO *info, const char *output,
                           const int32_t *stored)
 {
    int32_t lo, hi;
    stored_bounds(stored, GRID_CELLS, &lo, &hi);
+   std::string body = info->mean_radius > 0.0 ? ", of " + describe_body(info) : "";
    printf("%s: %d x %d samples, east longitude %s ... %s, latitude %s ... %s\n"
-          "coordinate system: %s\n"
+          "coordinate system: %s%s\n"
           "convention: %s\n"
           "averaging: %s\n"
           "wrote %s: minimum %.3f, maximum %.3f\n",
           source, info->width, info->height, exact_number(info->west).c_str(),
           exact_number(info->east).c_str(), exact_number(info->south).c_str(),
-          exact_number(info->north).c_str(), info->crs_name.c_str(), info->convention.c_str(),
+          exact_number(info->north).c_str(), info->crs_name.c_str(), body.c_str(),
+          info->convention.c_str(),
           info->method.c_str(), output, lo / 1000.0, hi / 1000.0);
 }

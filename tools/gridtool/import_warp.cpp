@@ -131,6 +131,7 @@ int average_by_warper(SOURCE *src, const IMPORT_PLAN *plan, double *cells, IMPOR
       fold_east_window(window.data(), width, first_lon, info->west, info->east, info->south,
                        info->north, cells);
    GDALClose(values);
-   info->method = "GDAL's average warper";
+   info->method = "GDAL's average warper (each pixel's part weighted by its degrees, not its "
+                  "true area)";
    return failed;
 }
