@@ -51,15 +51,15 @@ static void format_cell_part(const READOUT_FACTS *facts, char *out, size_t size)
 static void format_water_part(const READOUT_FACTS *facts, char *out, size_t size)
 {
    double share = 100.0 * facts->flooded_share;
+   /* Never "GEL -0 m". */
+   double gel = facts->gel > 0.0 ? facts->gel : 0.0;
    if (!facts->ocean) {
-      snprintf(out, size, "water %d  %.1f%% flooded", facts->water_level, share);
+      snprintf(out, size, "water %d  %.1f%% flooded  GEL %.0f m", facts->water_level, share, gel);
       return;
    }
    char lat[16], lon[16];
    format_latitude(facts->source_row, lat, sizeof lat);
    format_longitude(facts->source_column, lon, sizeof lon);
-   /* Never "GEL -0 m". */
-   double gel = facts->gel > 0.0 ? facts->gel : 0.0;
    snprintf(out, size, "ocean %d from %s %s  %.1f%% flooded  GEL %.0f m", facts->water_level, lat,
             lon, share, gel);
 }

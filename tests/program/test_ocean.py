@@ -28,7 +28,7 @@ LOWEST = -2600.0
 OCEAN_TITLE = re.compile(r"^korvi: (?:(\S+ \S+)  elevation \S+  inertia \S+  albedo \S+  "
                          r"joins at (\S+)  \|  )?ocean (-?\d+) from (\S+ \S+)  "
                          r"(\d+\.\d)% flooded  GEL (\d+) m$")
-WATER_TITLE = re.compile(r"^korvi: (?:.*  \|  )?water (-?\d+)  (\d+\.\d)% flooded$")
+WATER_TITLE = re.compile(r"^korvi: (?:.*  \|  )?water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
 
 
 def basin(row, column, centre, floor, floor_radius, rim_radius):

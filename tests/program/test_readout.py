@@ -25,8 +25,8 @@ from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, XServer, gri
                           grid_from, lit_disc)
 
 TITLE = re.compile(r"^korvi: (\d+\.5)([NS]) (\d+\.5)([EW])  elevation (\S+)  inertia (\S+)  "
-                   r"albedo (\S+)  \|  water (-?\d+)  (\d+\.\d)% flooded$")
-NO_CELL = re.compile(r"^korvi: water (-?\d+)  (\d+\.\d)% flooded$")
+                   r"albedo (\S+)  \|  water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
+NO_CELL = re.compile(r"^korvi: water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
 # A locale whose numbers have a decimal comma and whose messages are not
 # English (from the package locales-all).
 COMMA_LOCALE = "de_DE.UTF-8"
@@ -210,7 +210,7 @@ class Readout(ReadoutChecks, KorviTestCase):
                                              (0.3, 0.3), (-0.2, 0.45), (-0.5, 0.05)))
 
         run.park_mouse()  # the window's corner, off the globe
-        self.assertEqual(run.wait_for_title(NO_CELL.match), "korvi: water 0  0.0% flooded")
+        self.assertEqual(run.wait_for_title(NO_CELL.match), "korvi: water 0  0.0% flooded  GEL 0 m")
 
         run.hold("p", 0.3)
         match = NO_CELL.match(run.wait_for_title(lambda t: not t.startswith("korvi: water 0 ")))
@@ -219,7 +219,8 @@ class Readout(ReadoutChecks, KorviTestCase):
         tool = subprocess.run([GRID_TOOL, "flood", os.path.join(self.folder.path, "topo.dat"),
                                str(level)], check=True, stdout=subprocess.PIPE, text=True).stdout
         percent = float(re.search(r"flooded fraction of the surface: (\S+) %", tool).group(1))
-        self.assertEqual(match.group(2), "%.1f" % percent)
+        gel = float(re.search(r"global equivalent layer: (\S+) ", tool).group(1))
+        self.assertEqual((match.group(2), match.group(3)), ("%.1f" % percent, "%.0f" % gel))
 
         # Tilted, the open cap around the north pole shows as a hole in the
         # lit disc: there the title has no cell.

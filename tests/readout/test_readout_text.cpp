@@ -89,15 +89,16 @@ TEST(ReadoutText, WholeTitle)
    facts.albedo = 0.21f;
    facts.water_level = 1200;
    facts.flooded_share = 0.41304;
-   facts.gel = 133.0; /* not shown for the flood below every level */
+   facts.gel = 133.49;
    format_readout_title(&facts, text, sizeof text);
    EXPECT_STREQ(text, "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  "
-                      "water 1200  41.3% flooded");
+                      "water 1200  41.3% flooded  GEL 133 m");
    facts.has_cell = 0;
    facts.water_level = -300;
    facts.flooded_share = 1.0;
+   facts.gel = -1e-9; /* a rounding below zero */
    format_readout_title(&facts, text, sizeof text);
-   EXPECT_STREQ(text, "korvi: water -300  100.0% flooded");
+   EXPECT_STREQ(text, "korvi: water -300  100.0% flooded  GEL 0 m");
 }
 
 TEST(ReadoutText, OceanTitles)
