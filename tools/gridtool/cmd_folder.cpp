@@ -1,22 +1,16 @@
 /* cmd_folder.cpp: korvi-grid folder: a viewer folder's three grid files
  * from three sources, each imported as korvi-grid import does.
  *
- * The design decision: all or nothing: the three are imported, written as
- * temporaries beside their targets, checked as info checks a file and
- * flushed to the disk before any is renamed into place, and the renames run
- * with the stop signals held; any failure before the renames leaves the
- * folder as it was, and a signal cannot cut the renames apart.
+ * The design decision: all or nothing: the three are all imported before
+ * any is written, then put in place together (place_files.cpp), so any
+ * failure before the renames leaves the folder as it was.
  */
 #include "gridtool.h"
 
-#include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
-
-#include "files.h"
 
 static const char *FOLDER_USAGE =
    "usage: korvi-grid folder [--force] [-q] DIR [OPTIONS] TOPO [OPTIONS] INERTIA\n"
@@ -123,74 +117,13 @@ static int import_all(FOLDER_PLAN *plan)
    return 0;
 }
 
-/* What keeps the viewer from showing the grid file at PATH as it is; empty
- * if nothing does. */
-static std::string grid_file_verdict(const char *path)
+/* The three imported grids and where they go. */
+static std::vector<GRID_TO_PLACE> grids(const FOLDER_PLAN *plan)
 {
-   std::vector<float> grid(GRID_CELLS);
-   float lo, hi;
-   long length;
-   if (read_grid_as_viewer(path, grid.data(), &lo, &hi, &length) < 0)
-      return strerror(errno);
-   GRID_SUMMARY sum;
-   summarise_grid(grid.data(), lo, hi, &sum);
-   return grid_file_problems(length, lo, hi, &sum);
-}
-
-/* Writes the three grids as temporaries beside their targets, checks each
- * as info does and flushes it to the disk; returns 0, or 1 (all
- * temporaries removed) after printing why. */
-static int write_checked_temporaries(const FOLDER_PLAN *plan, SAFE_FILE *files)
-{
-   int opened = 0;
-   std::string why;
-   std::vector<unsigned char> bytes(GRID_FILE_BYTES);
-   for (int k = 0; k < 3 && why.empty(); k++) {
-      grid_file_bytes(plan->stored[k].data(), bytes.data());
-      if (safe_file_open(&files[k], plan->paths[k].c_str()) < 0) {
-         why = std::string("cannot write it: ") + strerror(errno);
-      } else {
-         opened++;
-         if (fwrite(bytes.data(), 1, bytes.size(), files[k].stream) != bytes.size() ||
-             safe_file_close_stream(&files[k]) < 0)
-            why = std::string("cannot write it: ") + strerror(errno);
-         else if (!(why = grid_file_verdict(files[k].temporary)).empty())
-            why = "it fails the check: " + why;
-         else if (safe_file_sync(&files[k]) < 0)
-            why = std::string("cannot write it to the disk: ") + strerror(errno);
-      }
-      if (!why.empty())
-         fprintf(stderr, "korvi-grid folder: %s: %s\n", plan->paths[k].c_str(), why.c_str());
-   }
-   if (why.empty())
-      return 0;
-   for (int k = 0; k < opened; k++)
-      safe_file_discard(&files[k]);
-   return 1;
-}
-
-/* Renames the three temporaries, checked and on the disk, into place, with
- * the stop signals held so that none lands between two renames (one that
- * comes meanwhile ends the process once all three are in place).  Returns
- * 0, or 1 after printing which could not be (the temporaries after it
- * removed). */
-static int put_in_place(const FOLDER_PLAN *plan, SAFE_FILE *files)
-{
-   sigset_t saved;
-   int k = 0;
-   hold_cleanup_signals(&saved);
-   while (k < 3 && safe_file_place(&files[k], SAFE_FILE_REPLACE) == 0)
-      k++;
-   if (k < 3) {
-      /* Only a rename can fail here, after the files before it. */
-      fprintf(stderr, "korvi-grid folder: cannot put %s in place: %s (%d of the three already "
-                      "replaced)\n",
-              plan->paths[k].c_str(), strerror(errno), k);
-      for (int j = k + 1; j < 3; j++)
-         safe_file_discard(&files[j]);
-   }
-   release_cleanup_signals(&saved);
-   return k < 3;
+   std::vector<GRID_TO_PLACE> all;
+   for (int k = 0; k < 3; k++)
+      all.push_back({plan->paths[k], plan->stored[k].data()});
+   return all;
 }
 
 int cmd_folder(int argc, char **argv)
@@ -204,12 +137,10 @@ int cmd_folder(int argc, char **argv)
       return status;
    if (require_directory("folder", plan.dir) != 0 || choose_outputs(&plan) != 0)
       return 1;
-   SAFE_FILE files[3];
-   if (import_all(&plan) != 0 || write_checked_temporaries(&plan, files) != 0) {
+   int placed = import_all(&plan) != 0 ? PLACED_NONE : place_grids_together("folder", grids(&plan));
+   if (placed == PLACED_NONE)
       fprintf(stderr, "korvi-grid folder: %s left as it was\n", plan.dir);
-      return 1;
-   }
-   if (put_in_place(&plan, files) != 0)
+   if (placed != 0)
       return 1;
    for (int k = 0; k < 3 && !plan.quiet; k++)
       print_import_summary(plan.choices[k].source, &plan.info[k], plan.paths[k].c_str(),

@@ -301,6 +301,7 @@ int cmd_info(int argc, char **argv);
 int cmd_flood(int argc, char **argv);
 int cmd_render(int argc, char **argv);
 int cmd_basins(int argc, char **argv);
+int cmd_example(int argc, char **argv);
 
 /* ---- Reading a command's arguments (command_line.cpp) ---- */
 
@@ -415,6 +416,27 @@ void hold_cleanup_signals(sigset_t *saved);
  * is delivered now (and ends the process, as install_cleanup_handlers
  * has it). */
 void release_cleanup_signals(const sigset_t *saved);
+
+/* ---- Grid files put in place together (place_files.cpp) ---- */
+
+/* One grid file to write: its path and its GRID_CELLS stored values. */
+typedef struct GRID_TO_PLACE {
+   std::string path;
+   const int32_t *stored;
+} GRID_TO_PLACE;
+
+/* What place_grids_together returns when it fails. */
+#define PLACED_NONE 1 /* nothing replaced: the folder is as it was */
+#define PLACED_SOME 2 /* a rename failed after others were done */
+
+/* Writes GRIDS (at most SAFE_FILE_MAX_PENDING) all at once: each as a
+ * temporary beside its path, checked as korvi-grid info checks a file and
+ * flushed to the disk; only when all are, they are renamed into place with
+ * SIGINT, SIGTERM and SIGHUP held (one that comes meanwhile ends the
+ * process once all are in place).  Returns 0; or PLACED_NONE or
+ * PLACED_SOME after printing why, its messages naming COMMAND, every
+ * temporary removed. */
+int place_grids_together(const char *command, const std::vector<GRID_TO_PLACE> &grids);
 
 /* ---- What import and folder share (import_source.cpp) ---- */
 

@@ -1,0 +1,229 @@
+/* cmd_example.cpp: korvi-grid example: a viewer folder with Mars: its
+ * elevation imported from NASA's MOLA gridded topography that comes with
+ * korvi, and the synthetic planet's thermal inertia and albedo (seed 1),
+ * since no public-domain global maps of those come with it.
+ *
+ * The design decision: the product is looked for first in the data folder
+ * of the install the running binary belongs to (found from /proc/self/exe
+ * and the path from the binary's folder to the data folder, fixed when it
+ * was built), then in the source tree it was built from, so the same
+ * command works installed under any prefix, unpacked from the package and
+ * from a build tree; the files go in place together, as folder's do.
+ */
+#include "gridtool.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#ifndef KORVI_DATA_FROM_BINARY
+#error "KORVI_DATA_FROM_BINARY: the path from the installed binary's folder to korvi's data folder"
+#endif
+#ifndef KORVI_SOURCE_DATA
+#error "KORVI_SOURCE_DATA: the source tree's data folder"
+#endif
+
+/* The product, relative to a data folder. */
+static const char *PRODUCT = "/mars/megt90n000cb.lbl";
+
+static const char *EXAMPLE_USAGE =
+   "usage: korvi-grid example [--force | --keep] [-q] DIR\n"
+   "\n"
+   "Makes DIR (made if missing; its parent must exist) a folder the viewer starts\n"
+   "in, with Mars: topo.dat is the elevation of Mars in metres above its areoid,\n"
+   "imported as korvi-grid import does from NASA's MOLA gridded topography\n"
+   "(MGS-M-MOLA-5-MEGDR-L3-V1.0, MEGT90N000CB, public domain) that comes with\n"
+   "korvi; inertia.dat and albedo.dat are synthetic: the synthetic planet's of\n"
+   "seed 1 (korvi-grid synth), since no public-domain global maps of Mars's\n"
+   "thermal inertia and albedo come with it.  The files are written and checked\n"
+   "first, then put in place together, as korvi-grid folder does; otherwise DIR\n"
+   "is left as it was.\n"
+   "\n"
+   "The product is looked for in the data folder of korvi's install\n"
+   "(share/korvi/mars beside the bin folder that holds korvi-grid), then in the\n"
+   "data/mars folder of the source tree korvi-grid was built from.\n"
+   "\n"
+   "Options:\n"
+   "  --force   replace files that are not grid files (259208 bytes)\n"
+   "  --keep    keep the files already in DIR, whatever they are: write only the\n"
+   "            missing ones\n"
+   "  -q        quiet: errors only\n";
+
+enum { EXAMPLE_FORCE = 256, EXAMPLE_KEEP };
+
+static const struct option EXAMPLE_OPTIONS[] = {{"force", no_argument, NULL, EXAMPLE_FORCE},
+                                                {"keep", no_argument, NULL, EXAMPLE_KEEP},
+                                                {NULL, 0, NULL, 0}};
+
+static const COMMAND_LINE EXAMPLE_LINE = {"example", EXAMPLE_USAGE, "q", EXAMPLE_OPTIONS};
+
+/* What the command line chose, and the folder's files. */
+typedef struct EXAMPLE_PLAN {
+   const char *dir;
+   int force, keep, quiet;
+   int make_dir;        /* DIR does not exist yet */
+   int write[3];        /* LAYER_FILES[k] is to be written (else kept) */
+   std::string paths[3];
+   std::string product; /* the label, once found */
+} EXAMPLE_PLAN;
+
+/* The folder the running binary is in, with a trailing '/'; "" if it
+ * cannot be told. */
+static std::string binary_folder(void)
+{
+   char path[4096];
+   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+   if (n <= 0)
+      return "";
+   std::string exe(path, (size_t)n);
+   return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+/* Finds the product's label (PLAN->product); returns 0, or 1 after
+ * printing where it looked. */
+static int find_product(EXAMPLE_PLAN *plan)
+{
+   std::vector<std::string> tried;
+   std::string installed = binary_folder();
+   if (!installed.empty())
+      tried.push_back(installed + KORVI_DATA_FROM_BINARY + PRODUCT);
+   tried.push_back(std::string(KORVI_SOURCE_DATA) + PRODUCT);
+   for (const std::string &label : tried)
+      if (access(label.c_str(), R_OK) == 0) {
+         plan->product = label;
+         return 0;
+      }
+   fprintf(stderr, "korvi-grid example: the Mars elevation product is missing: looked for");
+   for (size_t k = 0; k < tried.size(); k++)
+      fprintf(stderr, "%s %s", k ? " and" : "", tried[k].c_str());
+   fprintf(stderr, "\n");
+   return 1;
+}
+
+/* Reads the command line into PLAN; returns 0, or -1 when the command is
+ * done: the usage printed for --help (*STATUS 0) or a usage error
+ * (*STATUS EXIT_USAGE). */
+static int read_example_arguments(int argc, char **argv, EXAMPLE_PLAN *plan, int *status)
+{
+   std::vector<ARGUMENT> given;
+   if (parse_command_line(argc, argv, &EXAMPLE_LINE, &given, status) < 0)
+      return -1;
+   std::vector<const char *> args = positionals(given);
+   plan->force = option_value(given, EXAMPLE_FORCE) != NULL;
+   plan->keep = option_value(given, EXAMPLE_KEEP) != NULL;
+   plan->quiet = option_value(given, IMPORT_QUIET) != NULL;
+   if (args.size() != 1)
+      *status = usage_error(&EXAMPLE_LINE, args.empty() ? "needs a DIR" : "unexpected argument",
+                            args.empty() ? NULL : args[1]);
+   else if (plan->force && plan->keep)
+      *status = usage_error(&EXAMPLE_LINE, "--force and --keep exclude each other", NULL);
+   else
+      plan->dir = args[0];
+   return plan->dir ? 0 : -1;
+}
+
+/* Decides which files to write: with --keep only those that are not
+ * there, and each one only if it may be replaced (as import decides).
+ * Returns 0, or 1 after printing why not. */
+static int choose_files(EXAMPLE_PLAN *plan)
+{
+   struct stat st;
+   if (stat(plan->dir, &st) != 0 && errno == ENOENT && lstat(plan->dir, &st) != 0)
+      plan->make_dir = 1;
+   else if (require_directory("example", plan->dir) != 0)
+      return 1;
+   for (int k = 0; k < 3; k++) {
+      plan->paths[k] = std::string(plan->dir) + "/" + LAYER_FILES[k];
+      plan->write[k] = !(plan->keep && lstat(plan->paths[k].c_str(), &st) == 0);
+      if (plan->write[k] &&
+          refuse_output("example", plan->product.c_str(), plan->paths[k].c_str(), plan->force))
+         return 1;
+   }
+   return 0;
+}
+
+/* The elevation of Mars from the product into TOPO (stored integers);
+ * returns 0, or 1 after printing why not. */
+static int import_mars(EXAMPLE_PLAN *plan, int32_t *topo, IMPORT_INFO *info)
+{
+   SOURCE_OPTIONS none = SOURCE_OPTIONS();
+   SOURCE_CHOICE choice;
+   choose_source(&none, &EXAMPLE_LINE, &choice);
+   choice.source = plan->product.c_str();
+   choice.plan.output = plan->paths[0].c_str();
+   return import_to_stored("example", &choice, plan->quiet, topo, info);
+}
+
+/* Prints what became of each file: the import's summary, the synthetic
+ * layers' bounds, or that it was kept. */
+static void print_example_summary(const EXAMPLE_PLAN *plan, const IMPORT_INFO *info,
+                                  const int32_t *const grids[3])
+{
+   static const char *SYNTHETIC[3] = {"", "thermal inertia", "albedo"};
+   for (int k = 0; k < 3; k++) {
+      int32_t lo, hi;
+      if (!plan->write[k]) {
+         printf("kept %s: it was there\n", plan->paths[k].c_str());
+      } else if (k == 0) {
+         print_import_summary(plan->product.c_str(), info, plan->paths[0].c_str(), grids[0]);
+      } else {
+         stored_bounds(grids[k], GRID_CELLS, &lo, &hi);
+         printf("wrote %s: synthetic %s (korvi-grid synth, seed %u): minimum %.3f, maximum "
+                "%.3f\n",
+                plan->paths[k].c_str(), SYNTHETIC[k], SYNTH_DEFAULT_SEED, lo / 1000.0,
+                hi / 1000.0);
+      }
+   }
+}
+
+/* Makes the grids PLAN writes and puts them in place together, the folder
+ * first made if it is missing (and removed again if nothing is put in
+ * place).  Returns 0, or 1 after printing why not. */
+static int make_example(EXAMPLE_PLAN *plan)
+{
+   std::vector<int32_t> topo(GRID_CELLS), inertia(GRID_CELLS), albedo(GRID_CELLS);
+   synth_planet(SYNTH_DEFAULT_SEED, topo.data(), inertia.data(), albedo.data());
+   IMPORT_INFO info;
+   if (plan->write[0] && import_mars(plan, topo.data(), &info) != 0)
+      return 1;
+   if (plan->make_dir && mkdir(plan->dir, 0777) != 0) {
+      fprintf(stderr, "korvi-grid example: cannot make %s: %s\n", plan->dir, strerror(errno));
+      return 1;
+   }
+   const int32_t *const grids[3] = {topo.data(), inertia.data(), albedo.data()};
+   std::vector<GRID_TO_PLACE> placing;
+   for (int k = 0; k < 3; k++)
+      if (plan->write[k])
+         placing.push_back({plan->paths[k], grids[k]});
+   int placed = place_grids_together("example", placing);
+   if (placed == PLACED_NONE && plan->make_dir)
+      rmdir(plan->dir);
+   else if (placed == PLACED_NONE)
+      fprintf(stderr, "korvi-grid example: %s left as it was\n", plan->dir);
+   if (placed != 0)
+      return 1;
+   if (!plan->quiet)
+      print_example_summary(plan, &info, grids);
+   return 0;
+}
+
+int cmd_example(int argc, char **argv)
+{
+   EXAMPLE_PLAN plan = EXAMPLE_PLAN();
+   int status;
+   if (read_example_arguments(argc, argv, &plan, &status) < 0)
+      return status;
+   if (find_product(&plan) != 0 || choose_files(&plan) != 0)
+      return 1;
+   if (!plan.write[0] && !plan.write[1] && !plan.write[2]) {
+      if (!plan.quiet)
+         print_example_summary(&plan, NULL, NULL);
+      return 0;
+   }
+   return make_example(&plan);
+}
