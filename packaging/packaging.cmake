@@ -1,7 +1,8 @@
 # Installation and the Debian package.
 #
 # `cmake --install` puts the two programs in bin/, the manual pages in
-# share/man/man1 and the README with its pictures in share/doc/korvi; the
+# share/man/man1, the README with its pictures in share/doc/korvi (and the
+# Mars product in share/korvi/mars: tools/gridtool/CMakeLists.txt); the
 # package (scripts/package: cpack -G DEB) adds the copyright file and the
 # changelog that Debian asks of every package.  Its dependencies are computed
 # by dpkg-shlibdeps from the libraries the programs link, plus x11-utils,
@@ -14,15 +15,28 @@ set(korvi_doc ${CMAKE_INSTALL_DATADIR}/doc/korvi)
 install(FILES README.md DESTINATION ${korvi_doc})
 install(DIRECTORY docs/ DESTINATION ${korvi_doc}/docs FILES_MATCHING PATTERN "*.png")
 
-# Debian's own files: the licence as the copyright file, and the changelog,
-# compressed without a time stamp so that the same tree gives the same bytes.
+# Debian's own files: the copyright file, machine-readable (copyright-format
+# 1.0): the code's licence as LICENSE words it, NASA's data in the public
+# domain; and the changelog, compressed without a time stamp so that the same
+# tree gives the same bytes.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE korvi_license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" korvi_copyright_line "${korvi_license}")
+set(KORVI_COPYRIGHT ${CMAKE_MATCH_1})
+string(FIND "${korvi_license}" "Permission is hereby granted" korvi_permission)
+string(SUBSTRING "${korvi_license}" ${korvi_permission} -1 korvi_license)
+string(STRIP "${korvi_license}" korvi_license)
+# Each line of the text indented by one space, a blank line as " .".
+string(REPLACE "\n" "\n " KORVI_LICENSE_TEXT " ${korvi_license}")
+string(REPLACE "\n \n" "\n .\n" KORVI_LICENSE_TEXT "${KORVI_LICENSE_TEXT}")
+configure_file(packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
                    COMMAND gzip -9nkf changelog
                    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
                    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/packaging VERBATIM)
 add_custom_target(korvi_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-install(FILES LICENSE DESTINATION ${korvi_doc} RENAME copyright)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${korvi_doc})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${korvi_doc})
 
 set(CPACK_GENERATOR DEB)

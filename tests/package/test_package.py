@@ -133,6 +133,54 @@ class Package(unittest.TestCase):
             self.assertEqual(0, header[3] & 0x08, name)
             self.assertEqual(b"\0\0\0\0", header[4:8], name)
 
+    def test_copyright_file_is_machine_readable_and_names_both_licences(self):
+        with open(os.path.join(self.root, "usr", "share", "doc", "korvi", "copyright")) as f:
+            paragraphs = [dict(re.findall(r"^([\w-]+): ?(.*(?:\n .*)*)", p, re.M))
+                          for p in f.read().split("\n\n")]
+        self.assertEqual("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                         paragraphs[0].get("Format"))
+        by_files = {p["Files"]: p for p in paragraphs if "Files" in p}
+        self.assertEqual("Expat", by_files["*"]["License"])
+        self.assertIn("korvi developers", by_files["*"]["Copyright"])
+        mars = by_files["data/mars/*"]
+        self.assertTrue(mars["License"].startswith("public-domain\n"), mars["License"])
+        self.assertIn("MGS-M-MOLA-5-MEGDR-L3-V1.0, 2003", mars["License"].replace("\n ", " "))
+        # The code's licence in full, word for word as LICENSE has it.
+        expat = [p for p in paragraphs if p.get("License", "").startswith("Expat\n")]
+        self.assertEqual(1, len(expat))
+        with open(os.path.join(TOP, "LICENSE")) as f:
+            words = f.read().split()
+        permission = words[words.index("Permission"):]
+        self.assertEqual(permission, [w for w in expat[0]["License"].split()[1:] if w != "."])
+
+    def test_example_folder_from_the_package(self):
+        """The packaged user's first run: korvi-grid example DIR, then korvi
+        in DIR, with the product that the package installs."""
+        tool = os.path.join(self.bin, "korvi-grid")
+        product = os.path.join(self.root, "usr", "share", "korvi", "mars")
+        self.assertEqual(["MEGT90N000CB.IMG", "README.md", "megt90n000cb.lbl"],
+                         sorted(os.listdir(product)))
+        x = XServer()
+        folder = Folder()
+        try:
+            mars = os.path.join(folder.path, "mars")
+            summary = run(tool, "example", mars).stdout
+            used = re.match(r"^(.*): 1440 x 720 samples", summary).group(1)
+            self.assertEqual(os.path.join(product, "megt90n000cb.lbl"), os.path.normpath(used))
+            self.assertIn("wrote %s/topo.dat: minimum -7487.360, maximum 20474.710" % mars,
+                          summary)
+            korvi_driver.KORVI = os.path.join(self.bin, "korvi")
+            viewer = Korvi(x, folder)
+            viewer.cwd = mars
+            viewer.start()
+            self.assertIsNotNone(viewer.window, "no window appeared")
+            viewer.face_globe()
+            self.assertIsNotNone(lit_disc(viewer.screenshot()), "no planet shown")
+            self.assertEqual(0, viewer.quit())
+        finally:
+            folder.remove()
+            x.close()
+
     def test_manual_pages_render_without_warnings(self):
         env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
         for name in ("korvi", "korvi-grid"):
