@@ -6,7 +6,7 @@
  * Pure computation (terrain synthesis, cell areas, flood statistics, picture
  * rows) is kept apart from file and library I/O so the tests can call it
  * directly; only the commands (cmd_*.cpp) and their front (command_line.cpp,
- * front.cpp, import_source.cpp) print or parse arguments.
+ * front.cpp, place_files.cpp, import_source.cpp) print or parse arguments.
  */
 #ifndef KORVI_GRIDTOOL_H
 #define KORVI_GRIDTOOL_H
