@@ -338,6 +338,8 @@ check_example_together() {
    same_layers "$work/user" "$work/seed1" "topo.dat inertia.dat albedo.dat" && ok "all three old after the failed sync" || fail "files were replaced"
    no_temporaries "$work/user"
    expect_status 1 "sync 1 of three fails in a new folder" strace_example "fsync:error=EIO:when=1" "$work/fresh"
+   expect_text "$work/err" "topo.dat: cannot write it to the disk: Input/output error" "the failed sync is named"
+   expect_text "$work/err" "fresh removed again" "the folder is said to be taken away"
    [ -e "$work/fresh" ] && fail "the new folder was left" || ok "the new folder is taken away"
    expect_status 130 "SIGINT at rename 2 ends the process by the signal" strace_example "rename:signal=SIGINT:when=2" "$work/user"
    same_layers "$work/user" "$work/mars" "topo.dat inertia.dat albedo.dat" && ok "all three new after SIGINT at rename 2" || fail "SIGINT at rename 2 cut the renames apart"

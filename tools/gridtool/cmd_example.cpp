@@ -201,8 +201,8 @@ static int make_example(EXAMPLE_PLAN *plan)
       if (plan->write[k])
          placing.push_back({plan->paths[k], grids[k]});
    int placed = place_grids_together("example", placing);
-   if (placed == PLACED_NONE && plan->make_dir)
-      rmdir(plan->dir);
+   if (placed == PLACED_NONE && plan->make_dir && rmdir(plan->dir) == 0)
+      fprintf(stderr, "korvi-grid example: %s removed again\n", plan->dir);
    else if (placed == PLACED_NONE)
       fprintf(stderr, "korvi-grid example: %s left as it was\n", plan->dir);
    if (placed != 0)
