@@ -205,8 +205,9 @@ class ColourDepths(unittest.TestCase):
             run = Korvi(self.x, folder).start()
             self.assertIsNotNone(run.window)
             run.face_globe()
-            picture = run.hold_until(
-                "p", lambda p: disc(p) is not None and is_blue(sample(p, disc(p), 0, 0)))
+            picture = run.hold_until_picture(
+                "p", lambda p: disc(p) is not None and is_blue(sample(p, disc(p), 0, 0)),
+                without_grid=True)
             self.assertEqual(0, run.quit())
             return picture
         finally:
