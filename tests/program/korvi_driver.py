@@ -153,8 +153,8 @@ def waiting_on_a_pipe(pid):
 
 
 def is_pointer(p):
-    """The pointer's cyan, over whatever it lies on (but the green grid,
-    which tests hide where they look for it: over water it passes too)."""
+    """The pointer's cyan, over whatever it lies on.  The green grid over
+    blue water passes too: look for the pointer with the grid hidden."""
     return min(p[1], p[2]) > p[0] + 40
 
 
@@ -519,9 +519,9 @@ class Korvi:
         """With the pointer parked in the corner, moves the eye out of the
         globe (Page Down) until the globe, which faces it, is in full view:
         30 ticks (0.2 each) bring the eye to 6 from the centre, where the
-        globe (radius 5) still overfills the window, then a few ticks at a
-        time, to about 9 (45 ticks), where its disc is some 210 pixels
-        across."""
+        globe (radius 5) still overfills the window; then five at a time
+        until its disc fits, from 8.4 on: at about 9 (45 ticks) its radius
+        is some 210 pixels."""
         self.park_mouse()
         self.hold("Next", 0.6)
         for _ in tries():
