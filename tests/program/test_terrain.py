@@ -4,9 +4,8 @@ ground, End goes back to the globe, and the exit report counts the frames.
 
 The planet is a field of round hills up to 30,000 elevation units standing
 on flat ground at 1,000: at the starting water level 0 no ground is under
-water, and a second of P (about 50 ticks of 100) floods the flat ground but
-not the hill tops.  The
-camera starts at height 10 looking along the rows, so the terrain fills the
+water, and P held until the level is 5,000 (50 ticks of 100) floods the flat
+ground but not the hill tops.  The camera starts at height 10 looking along the rows, so the terrain fills the
 lower part of the picture and the sky above it is black.
 
 Keys are held again and again until what they must change has changed: on
@@ -94,9 +93,10 @@ class TerrainView(KorviTestCase):
         self.assertLess(share(dry, is_bright, SKY), 0.01,
                         "the text is one line at the top; the sky stays black")
 
-        # A tenth of a second at a time: 5 ticks of 100, the flat ground at
-        # 1,000 goes under at the third hold, the hill tops (30,000) never.
-        wet = run.hold_until_picture("p", lambda p: share(p, is_blue_tinted, GROUND) > 0.1, 0.1)
+        # Up to 5,000 (50 ticks; the title says), a few ticks at a time: the
+        # flat ground at 1,000 goes under, the hill tops (30,000) stay dry.
+        self.assertIsNotNone(run.hold_until_title("p", lambda t: water_level(t) >= 5000, 0.2))
+        wet = run.screenshot()
         self.assertGreater(share(wet, is_blue_tinted, GROUND), 0.1,
                            "the raised water tints the valleys blue")
         self.assertGreater(share(wet, is_lit_ground, GROUND), 0.05,
