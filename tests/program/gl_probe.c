@@ -18,12 +18,23 @@
  *    it holds, as if that list had not been made.
  *  - KORVI_UPLOAD_LOG names a file that gets a line as each upload starts,
  *    so a test can tell when repaints are under way.
+ *  - KORVI_FRAME_FILE names a file of 16 bytes that the test has made and
+ *    that the probe maps: the first 8 hold the pages flipped so far,
+ *    stored after each flip has returned, so a test can wait until frames
+ *    begun after its input have been shown; the last 8, from the start,
+ *    the address of Allegro's key array in the process, so a test can read
+ *    there (through /proc/PID/mem) whether korvi's keyboard holds a key
+ *    down before any frame has run.  Both are native 64-bit integers.
+ *    Processes without Allegro (the X tools that share korvi's
+ *    environment) leave the file alone.
  * The probe allocates nothing: its records are static. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -77,6 +88,29 @@ static void log_call(const char *name, int is_float, int count, double a, double
    call->value[3] = d;
 }
 
+/* KORVI_FRAME_FILE's two numbers, mapped from the file; null when unset. */
+static volatile int64_t *frame_file;
+
+__attribute__((constructor)) static void map_frame_file(void)
+{
+   const char *name = getenv("KORVI_FRAME_FILE");
+   /* Only a process with Allegro 4.4's library loaded (korvi, which needs
+    * it).  The key array that Allegro's keyboard writes is the first
+    * definition in the process: the executable's copy of it, if korvi was
+    * linked with one (a copy relocation), else the library's own. */
+   void *allegro = name ? dlopen("liballeg.so.4.4", RTLD_LAZY | RTLD_NOLOAD) : NULL;
+   void *keys = allegro ? dlsym(RTLD_DEFAULT, "key") : NULL;
+   int fd = keys ? open(name, O_RDWR) : -1;
+   if (fd < 0)
+      return;
+   void *map = mmap(NULL, 2 * sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+   close(fd);
+   if (map == MAP_FAILED)
+      return;
+   frame_file = (volatile int64_t *)map;
+   frame_file[1] = (int64_t)(intptr_t)keys;
+}
+
 void glXSwapBuffers(void *display, unsigned long drawable)
 {
    static SWAP_FUNCTION real_swap;
@@ -85,6 +119,8 @@ void glXSwapBuffers(void *display, unsigned long drawable)
    frame_calls[drawing] = 0;
    if (LOOK_UP(real_swap, "glXSwapBuffers"))
       real_swap(display, drawable);
+   if (frame_file)
+      __atomic_store_n(&frame_file[0], (int64_t)flips, __ATOMIC_RELEASE);
 }
 
 /* Appends a line to KORVI_UPLOAD_LOG, if set, by system calls alone. */

@@ -6,6 +6,15 @@ a stub first on PATH records each message instead.
 
 Keys are held down for a while, never tapped: korvi polls the keyboard once
 per frame and would miss a press that is released at once.
+
+Nothing here assumes how much korvi does in a given time: on a loaded
+machine a hold of a few ticks may end before korvi has seen it, or last
+many more ticks than it was meant to, and a frame may come a second late.
+So every wait polls for what it needs: a picture that has settled after
+frames drawn since the input (gl_probe counts the frames), a title, a file;
+and an input whose effect the test needs is repeated, in small steps where
+going too far would matter, until the effect shows, within a generous
+deadline (tries).
 """
 import errno
 import os
@@ -25,6 +34,9 @@ GL_PROBE = os.environ.get("KORVI_GL_PROBE")  # gl_probe.c, built beside the test
 FAIL_ALLOC = os.environ.get("KORVI_FAIL_ALLOC")  # fail_alloc.c, likewise
 # A sanitizer build: its own malloc stands before any preloaded one.
 SANITIZED = os.environ.get("KORVI_SANITIZED") == "1"
+
+# Allegro 4's key codes, for Korvi.key_held.
+ALLEGRO_KEYS = {"Escape": 59}
 
 GRID_COLS = 360
 GRID_ROWS = 180
@@ -105,15 +117,82 @@ class Picture:
         return tuple(s / n for s in sums)
 
 
+def tries(timeout=60):
+    """Counts the tries of something that may take a few on a loaded
+    machine (0, 1, 2, ...) until TIMEOUT seconds have passed; at least
+    one.  The caller breaks out once it has what it needs, and its
+    assertion after the loop says what never came."""
+    deadline = time.time() + timeout
+    count = 0
+    while count == 0 or time.time() < deadline:
+        yield count
+        count += 1
+
+
+def wait_until(condition, what, timeout=30, check=True):
+    """Polls CONDITION until it holds; fails saying WHAT never came after
+    TIMEOUT seconds (returns False, unless CHECK)."""
+    deadline = time.time() + timeout
+    while not condition():
+        if time.time() > deadline:
+            if not check:
+                return False
+            raise AssertionError("timed out waiting until " + what)
+        time.sleep(0.02)
+    return True
+
+
+def waiting_on_a_pipe(pid):
+    """Whether the process waits in the open of a named pipe that nobody
+    writes."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return f.read().strip() == "wait_for_partner"
+    except OSError:
+        return False
+
+
 def is_pointer(p):
-    """The pointer's cyan, over whatever it lies on."""
+    """The pointer's cyan, over whatever it lies on.  The green grid over
+    blue water passes too: look for the pointer with the grid hidden."""
     return min(p[1], p[2]) > p[0] + 40
 
 
-def lit_disc(picture):
-    """Centre (x, y) and radius of the globe: the extent of its lit pixels,
-    away from the pointer, which tests keep in the top-left corner, and
-    leaving out its colour wherever a loaded machine has left it."""
+def is_grid(p):
+    """The globe's green latitude and longitude lines."""
+    return p[1] - p[0] > 60 and p[1] - p[2] > 60
+
+
+def shows_grid(picture):
+    """Whether any pixel is the grid's green."""
+    data = picture.data
+    for i in range(0, 3 * picture.width * picture.height, 3):
+        if data[i + 1] - data[i] > 60 and data[i + 1] - data[i + 2] > 60:
+            return True
+    return False
+
+
+def pointer_tip(picture, x0=0, y0=0, x1=None, y1=None):
+    """(x, y) of the pointer's tip, the top-left corner of its triangle, in
+    the given part of the picture; None if the pointer is not there."""
+    x1 = picture.width if x1 is None else x1
+    y1 = picture.height if y1 is None else y1
+    data, left, top = picture.data, None, None
+    for y in range(y0, y1):
+        row = 3 * y * picture.width
+        for x in range(x0, x1):
+            i = row + 3 * x
+            if min(data[i + 1], data[i + 2]) > data[i] + 40:
+                left = x if left is None else min(left, x)
+                top = y if top is None else top
+    return None if left is None else (left, top)
+
+
+def lit_extent(picture):
+    """(x0, y0, x1, y1): the extent of the lit pixels, away from the
+    pointer, which tests keep in the top-left corner, and leaving out its
+    colour wherever it is; sampled at every other pixel.  None if
+    nothing is lit."""
     xs, ys = [], []
     for y in range(0, picture.height, 2):
         for x in range(0, picture.width, 2):
@@ -123,8 +202,30 @@ def lit_disc(picture):
                 ys.append(y)
     if not xs:
         return None
-    return ((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2,
-            (max(xs) - min(xs) + max(ys) - min(ys)) / 4)
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def lit_disc(picture):
+    """Centre (x, y) and radius of the globe: from the extent of its lit
+    pixels."""
+    extent = lit_extent(picture)
+    if extent is None:
+        return None
+    x0, y0, x1, y1 = extent
+    return (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0 + y1 - y0) / 4
+
+
+def in_full_view(picture):
+    """Whether the lit globe lies wholly inside the window: lit, and
+    touching none of its edges."""
+    extent = lit_extent(picture)
+    return (extent is not None and extent[0] >= 2 and extent[1] >= 2 and
+            extent[2] < picture.width - 3 and extent[3] < picture.height - 3)
+
+
+def water_level(title):
+    """The water level that the window title names."""
+    return int(re.search(r"\bwater (-?\d+) ", title).group(1))
 
 
 def sample(picture, disc, fx, fy, size=3):
@@ -236,13 +337,25 @@ class Korvi:
         self.prefix = []  # run korvi through this command (another user)
         self.split_errors = False  # standard error apart, in self.errors
         self.errors = ""
+        self.window_seen = None  # time.time() when the window was found
+        self.frame_file = None
+        if GL_PROBE:
+            # gl_probe's frame count and key array address (see gl_probe.c);
+            # writable by korvi run as another user.
+            fd, self.frame_file = tempfile.mkstemp(prefix="frames.", dir=folder.path)
+            os.write(fd, bytes(16))
+            os.fchmod(fd, 0o666)
+            os.close(fd)
+            self.use_gl_probe({"KORVI_FRAME_FILE": self.frame_file})
 
     def use_preload(self, library, settings):
         """Preloads LIBRARY (gl_probe or fail_alloc) into korvi with SETTINGS
         (its KORVI_* names)."""
         if not os.path.exists(library or ""):
             raise AssertionError("no preload library at %r" % library)
-        self.env["LD_PRELOAD"] = " ".join(filter(None, [library, self.env.get("LD_PRELOAD")]))
+        preloaded = self.env.get("LD_PRELOAD", "").split()
+        if library not in preloaded:
+            self.env["LD_PRELOAD"] = " ".join([library] + preloaded)
         # In a sanitizer build the library loads before the sanitizer's
         # runtime, which it does not disturb (it allocates nothing).
         self.env["ASAN_OPTIONS"] = ":".join(
@@ -254,17 +367,18 @@ class Korvi:
 
     def start(self, first_frame=True):
         """Starts korvi.  Returns once its window is visible and, unless
-        FIRST_FRAME is false, something is drawn in it (or once it has
+        FIRST_FRAME is false, its first frame is shown (or once it has
         ended)."""
         self.proc = subprocess.Popen(self.prefix + [KORVI], cwd=self.cwd,
                                      env=self.env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE if self.split_errors
                                      else subprocess.STDOUT)
-        deadline = time.time() + 30
+        deadline = time.time() + 60
         while time.time() < deadline and self.proc.poll() is None:
             found = self.xdo("search", "--onlyvisible", "--class", "Allegro",
                              check=False).split()
             if found:
+                self.window_seen = time.time()
                 self.window = found[0]
                 self.point_inside()
                 if first_frame:
@@ -274,18 +388,51 @@ class Korvi:
         return self
 
     def wait_for_first_frame(self, deadline):
-        """Waits until something is drawn: the window opens during start-up,
-        before the grids are loaded and before the first frame starts
-        reading the mouse and keys."""
+        """Waits until the first frame is shown: the window opens during
+        start-up, before the grids are loaded and before the first frame
+        starts reading the mouse and keys.  Without the probe, until
+        something is drawn."""
         while time.time() < deadline and self.proc.poll() is None:
-            try:
-                # import can hang on a window that closes under it.
-                picture = self.screenshot(settle=0, timeout=3)
-            except (subprocess.SubprocessError, AttributeError):
-                continue  # the window went away: korvi has ended, or is ending
-            if any(picture.data):
-                return
-            time.sleep(0.05)
+            if self.frame_file:
+                if self.frames() > 0:
+                    return
+            else:
+                try:
+                    # import can hang on a window that closes under it.
+                    if any(self.grab(timeout=3).data):
+                        return
+                except (subprocess.SubprocessError, AttributeError):
+                    continue  # the window went away: korvi has ended, or is ending
+            time.sleep(0.02)
+
+    def frames(self):
+        """The frames korvi has shown so far (gl_probe's count)."""
+        with open(self.frame_file, "rb") as f:
+            return struct.unpack("=q", f.read(8))[0]
+
+    def wait_frames(self, count=2, timeout=30):
+        """Waits until COUNT more frames have been shown (or korvi has
+        ended): the last of them began after the call, so it has read the
+        input given before.  Without the probe, a tenth of a second."""
+        if not self.frame_file:
+            time.sleep(0.1)
+            return
+        goal = self.frames() + count
+        deadline = time.time() + timeout
+        while self.frames() < goal and self.proc.poll() is None and time.time() < deadline:
+            time.sleep(0.005)
+
+    def key_held(self, name):
+        """Whether korvi's keyboard (Allegro's key array, read through
+        /proc) holds the key NAME down: before the first frame there is no
+        other sign that korvi has seen a key."""
+        with open(self.frame_file, "rb") as f:
+            address = struct.unpack("=q", f.read(16)[8:])[0]
+        if not address:
+            raise AssertionError("gl_probe found no key array in korvi")
+        with open("/proc/%d/mem" % self.proc.pid, "rb", buffering=0) as mem:
+            mem.seek(address + ALLEGRO_KEYS[name])
+            return mem.read(1) != b"\0"
 
     def xdo(self, *args, check=True):
         result = subprocess.run(("xdotool",) + args, env=self.env, check=check,
@@ -302,15 +449,17 @@ class Korvi:
     def title(self):
         return self.xdo("getwindowname", self.window).strip()
 
-    def wait_for_title(self, test, timeout=10):
+    def wait_for_title(self, test, timeout=10, check=True):
         """Polls the window's title until test(title) holds; returns it, or
-        fails with the last title seen."""
+        fails with the last title seen (returns None, unless CHECK)."""
         deadline = time.time() + timeout
         while True:
             title = self.title()
             if test(title):
                 return title
             if time.time() > deadline:
+                if not check:
+                    return None
                 raise AssertionError("title never came: last %r" % title)
             time.sleep(0.05)
 
@@ -326,20 +475,40 @@ class Korvi:
         time.sleep(0.1)
 
     def park_mouse(self):
-        """Brings Allegro's mouse position to the window's top-left corner.
-        Once korvi reads mouse motion, Allegro follows the pointer by its
-        motion alone, clamped at the window's edges, wherever the X pointer
-        is: so the pointer goes to the window's far corner and then moves
-        the whole window's size up and left, staying inside the window
-        (focus follows the pointer)."""
+        """Brings Allegro's mouse position to the window's top-left corner,
+        and waits until the pointer is drawn there.  Once korvi reads mouse
+        motion, Allegro follows the pointer by its motion alone, clamped at
+        the window's edges, wherever the X pointer is: so the pointer goes
+        to the window's far corner and then moves the whole window's size
+        up and left, staying inside the window (focus follows the
+        pointer); a motion lost on the way is made up for by trying
+        again."""
         width, height = self.window_size()
-        self.point_inside(width - 1, height - 1)
-        time.sleep(0.05)
         steps = max(width, height) // 50 + 2
-        for _ in range(steps):
-            self.xdo("mousemove_relative", "--", "-50", "-50")
-            time.sleep(0.02)
-        time.sleep(0.1)
+        for _ in tries():
+            self.point_inside(width - 1, height - 1)
+            time.sleep(0.05)
+            for _ in range(steps):
+                self.xdo("mousemove_relative", "--", "-50", "-50")
+                time.sleep(0.02)
+            if pointer_tip(self.screenshot(), 0, 0, 40, 40) == (0, 0):
+                return
+        raise AssertionError("the pointer never reached the window's corner")
+
+    def move_pointer_to(self, x, y):
+        """Moves Allegro's mouse until the pointer's tip is drawn at (x, y),
+        by the distance still to go each time (a motion may be lost beside
+        Allegro's warp); returns the screenshot without the grid that shows
+        it there."""
+        for _ in tries():
+            picture = self.screenshot_without_grid()
+            tip = pointer_tip(picture)
+            if tip == (x, y):
+                return picture
+            if tip is None:
+                raise AssertionError("the pointer is not shown")
+            self.move_mouse(x - tip[0], y - tip[1])
+        raise AssertionError("the pointer never reached %d, %d: at %r" % (x, y, tip))
 
     def window_size(self):
         geometry = self.xdo("getwindowgeometry", "--shell", self.window)
@@ -348,9 +517,18 @@ class Korvi:
 
     def face_globe(self):
         """With the pointer parked in the corner, moves the eye out of the
-        globe (Page Down): the globe then faces it, in full view."""
+        globe (Page Down) until the globe, which faces it, is in full view:
+        30 ticks (0.2 each) bring the eye to 6 from the centre, where the
+        globe (radius 5) still overfills the window; then five at a time
+        until its disc fits, from 8.4 on: at about 9 (45 ticks) its radius
+        is some 210 pixels."""
         self.park_mouse()
-        self.hold("Next", 0.9)
+        self.hold("Next", 0.6)
+        for _ in tries():
+            if in_full_view(self.screenshot_without_grid()):
+                return
+            self.hold("Next", 0.1)
+        raise AssertionError("the globe never came into full view")
 
     def hold(self, keys, seconds=0.3):
         """Holds KEYS for SECONDS.  One xdotool process presses, waits and
@@ -361,19 +539,34 @@ class Korvi:
                    + list(reversed(keys))))
         time.sleep(0.1)
 
-    def hold_until(self, key, seen, timeout=30):
-        """Holds KEY until a screenshot without the grid satisfies SEEN (or
-        TIMEOUT seconds pass), and returns that screenshot: on a loaded
-        machine a frame may outlast a short hold."""
-        self.xdo("keydown", key)
-        try:
-            deadline = time.time() + timeout
-            while True:
-                picture = self.screenshot_without_grid()
-                if seen(picture) or time.time() > deadline:
-                    return picture
-        finally:
-            self.xdo("keyup", key)
+    def hold_until_picture(self, keys, seen, seconds=0.3, without_grid=False, timeout=60):
+        """Holds KEYS for SECONDS, again and again until the settled
+        screenshot after a hold (without the grid, if WITHOUT_GRID)
+        satisfies SEEN; returns that screenshot, or the last one taken once
+        TIMEOUT seconds have passed."""
+        for _ in tries(timeout):
+            self.hold(keys, seconds)
+            picture = self.screenshot_without_grid() if without_grid else self.screenshot()
+            if seen(picture):
+                break
+        return picture
+
+    def hold_until_changed(self, keys, shown, seconds=0.3, without_grid=False, timeout=60):
+        """Holds KEYS until the screen no longer shows the picture SHOWN
+        (see hold_until_picture)."""
+        return self.hold_until_picture(keys, lambda picture: picture.data != shown.data,
+                                       seconds, without_grid, timeout)
+
+    def hold_until_title(self, keys, seen, seconds=0.3, timeout=60):
+        """Holds KEYS for SECONDS, again and again until the window title
+        satisfies SEEN within a few seconds of a hold; returns the title
+        (None after TIMEOUT seconds)."""
+        for _ in tries(timeout):
+            self.hold(keys, seconds)
+            title = self.wait_for_title(seen, timeout=3, check=False)
+            if title is not None:
+                return title
+        return None
 
     def drag(self, button, dx, dy, steps=10, pause=0.03):
         """Holds a mouse button (1 left, 3 right) while moving the pointer
@@ -387,20 +580,45 @@ class Korvi:
         self.xdo("mouseup", str(button))
         time.sleep(0.1)
 
-    def screenshot(self, settle=0.2, timeout=30):
-        """The window's picture, once a few frames have been drawn."""
-        time.sleep(settle)
+    def grab(self, timeout=30):
+        """The window's picture as it is now."""
         # -depth 8: ImageMagick's own default depth may be 16 bits a channel.
         ppm = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"],
                              env=self.env, check=True, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=timeout).stdout
         return Picture(ppm)
 
+    def screenshot(self, timeout=60):
+        """The window's picture once it has settled: taken after two frames
+        begun since the call, and the same as the one taken two frames
+        before it (or the last one taken after TIMEOUT seconds).  Whatever
+        input was given before the call has then been drawn, unless korvi's
+        keyboard has yet to see it: a test that needs an input's effect
+        polls for it."""
+        deadline = time.time() + timeout
+        last = None
+        while True:
+            self.wait_frames(2)
+            picture = self.grab()
+            if last is not None and picture.data == last.data or time.time() > deadline:
+                return picture
+            last = picture
+
+    def picture_when(self, seen, timeout=60):
+        """The first settled screenshot that satisfies SEEN, or the last one
+        taken once TIMEOUT seconds have passed."""
+        for _ in tries(timeout):
+            picture = self.screenshot()
+            if seen(picture):
+                break
+        return picture
+
     def screenshot_without_grid(self):
-        """A screenshot with G held, which hides the globe's grid."""
+        """A settled screenshot with G held, which hides the globe's grid:
+        the first that shows no grid (or the last one after a minute)."""
         self.xdo("keydown", "g")
         try:
-            return self.screenshot()
+            return self.picture_when(lambda picture: not shows_grid(picture))
         finally:
             self.xdo("keyup", "g")
 

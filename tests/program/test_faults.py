@@ -13,7 +13,8 @@ import threading
 import time
 import unittest
 
-from korvi_driver import GL_PROBE, Folder, Korvi, KorviTestCase, XServer, grid_from
+from korvi_driver import (GL_PROBE, Folder, Korvi, KorviTestCase, XServer, grid_from, tries,
+                          wait_until, waiting_on_a_pipe)
 
 # The settings file a user wrote by hand, in Latin-1, with keys missing.
 LATIN1 = b"# R\xe9glages de l'\xe9cran \xa9 2003\n"
@@ -50,24 +51,6 @@ def read_bytes(folder, name="korvi.ini"):
 def temporaries(path):
     """Temporary files of the safe write left in the folder PATH."""
     return [n for n in os.listdir(path) if n.startswith(".korvi.ini.")]
-
-
-def wait_until(condition, what, timeout=30):
-    deadline = time.time() + timeout
-    while not condition():
-        if time.time() > deadline:
-            raise AssertionError("timed out waiting until " + what)
-        time.sleep(0.02)
-
-
-def waiting_on_a_pipe(pid):
-    """Whether the process waits in the open of a named pipe that nobody
-    writes."""
-    try:
-        with open("/proc/%d/wchan" % pid) as f:
-            return f.read().strip() == "wait_for_partner"
-    except OSError:
-        return False
 
 
 def reading(pid, path):
@@ -155,9 +138,8 @@ class StopSignals(KorviTestCase):
     def test_idle(self):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal.Signals(number).name):
-                run = self.korvi()
+                run = self.korvi()  # once the first frame is shown
                 self.assertIsNotNone(run.window)
-                time.sleep(0.3)
                 self.stop(run, number)
 
     @unittest.skipUnless(GL_PROBE, "KORVI_GL_PROBE names no probe library")
@@ -165,22 +147,27 @@ class StopSignals(KorviTestCase):
         """The globe's counter stands still in the terrain view; back in the
         globe with P held, every tick of the backlog repaints the map, here
         200 ms each: 150 ticks, 30 seconds of work, which the signal cuts
-        short between two ticks (and in the middle of an upload)."""
+        short between two ticks (and in the middle of an upload).  Home and
+        End are held until they have shown: the terrain, then the
+        repaints."""
         log = os.path.join(self.folder.path, "uploads")
+        under_way = lambda: os.path.getsize(log) >= 2 * len("upload\n")
         for number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal.Signals(number).name):
                 run = self.korvi(probe={"KORVI_SLOW_UPLOAD_MS": "200",
                                         "KORVI_UPLOAD_LOG": log})
                 self.assertIsNotNone(run.window)
-                run.hold("Home")
-                time.sleep(3.0)
+                run.hold_until_changed("Home", run.screenshot())
+                time.sleep(3.0)  # the backlog: 150 ticks
                 run.xdo("keydown", "p")
                 try:
                     with open(log, "w"):
                         pass
-                    run.hold("End")
-                    wait_until(lambda: os.path.getsize(log) >= 2 * len("upload\n"),
-                               "the backlog's repaints are under way")
+                    for _ in tries():
+                        run.hold("End")
+                        if wait_until(under_way, "", timeout=5, check=False):
+                            break
+                    wait_until(under_way, "the backlog's repaints are under way")
                     self.stop(run, number)
                 finally:
                     run.xdo("keyup", "p")
@@ -269,8 +256,7 @@ class LostDisplay(unittest.TestCase):
                     run.start()
                     self.assertIsNotNone(run.window)
                     if view == "terrain":
-                        run.hold("Home")
-                    time.sleep(0.3)
+                        run.hold_until_changed("Home", run.screenshot())
                     started = time.time()
                     xserver.proc.kill()
                     xserver.proc.wait()
@@ -298,8 +284,8 @@ class SettingsFile(KorviTestCase):
         self.folder.write_grids(grid_from(lambda r, c: float(r)))
 
     def quit_after_a_frame(self, run):
+        """Escape once the first frame is shown (run.start waits for it)."""
         self.assertIsNotNone(run.window, "no window")
-        time.sleep(0.3)
         self.assertEqual(0, run.quit(), run.output + run.errors)
         run.report()
 

@@ -7,7 +7,7 @@ import time
 import unittest
 
 from korvi_driver import (KorviTestCase, XServer, Folder, Korvi, grid_bytes, grid_from,
-                          lit_disc as disc, sample)
+                          lit_disc as disc, sample, tries, water_level)
 
 WHITE, GREY = 1000.0, 300.0  # on a scale of 0 ... 1000 (the header's bounds)
 
@@ -67,15 +67,16 @@ class Globe(KorviTestCase):
         start = run.screenshot_without_grid()
         check(start, [white, grey, grey, grey])
 
-        run.hold("p", 0.5)  # the level stops at the top, 1000: GREY floods
-        check(run.screenshot_without_grid(), [white, is_blue, is_blue, is_blue])
+        # The level stops at the top, 1000 (the title says): GREY floods.
+        self.assertIsNotNone(run.hold_until_title("p", lambda t: water_level(t) == 1000, 0.5))
+        shown = run.screenshot_without_grid()
+        check(shown, [white, is_blue, is_blue, is_blue])
 
-        run.hold("2")
-        check(run.screenshot_without_grid(), [grey, grey, white, grey])
-        run.hold("3")
-        check(run.screenshot_without_grid(), [grey, white, grey, grey])
-        run.hold("1")  # elevation again, without water
-        check(run.screenshot_without_grid(), [white, grey, grey, grey])
+        # Each layer is looked at once the screen has left the one before.
+        for key, quarters in (("2", [grey, grey, white, grey]), ("3", [grey, white, grey, grey]),
+                              ("1", [white, grey, grey, grey])):  # 1: elevation, without water
+            shown = run.hold_until_changed(key, shown, without_grid=True)
+            check(shown, quarters)
         self.assertEqual(0, run.quit())
         run.report()
 
@@ -114,19 +115,8 @@ class Globe(KorviTestCase):
         self.assertLess(max(pointer_box(corner)), 20, "the pointer is in the corner")
         self.check_pointer(corner, (0, 0, 0))
         cx, cy, _ = disc(corner)
-        # Onto the globe; under load a motion may be lost, so until it is
-        # there.
-        for _ in range(5):
-            x0, y0, _, _ = pointer_box(corner)
-            for _ in range(10):
-                run.xdo("mousemove_relative", "--", str(int(cx - x0) // 10),
-                        str(int(cy - y0) // 10))
-                time.sleep(0.03)
-            middle = run.screenshot_without_grid()
-            x0, y0, _, _ = pointer_box(middle)
-            if abs(x0 - cx) < 40 and abs(y0 - cy) < 40:
-                break
-            corner = middle
+        middle = run.move_pointer_to(int(cx), int(cy))  # onto the globe
+        x0, y0, _, _ = pointer_box(middle)
         scene = middle.pixel(x0 - 4, y0 + 8)  # beside the triangle's left corner
         self.assertTrue(is_grey(scene, 76), "the pointer is over %r, not the globe" % (scene,))
         self.check_pointer(middle, scene)
@@ -158,11 +148,12 @@ class Globe(KorviTestCase):
         """Ten moves of (10, 5) from the corner put the triangle's tip at
         (100, 50).  Allegro follows the pointer in relative mode, warping it
         back after each motion, and now and then a motion that arrives
-        beside a warp is lost on the way: so a run whose sum falls short is
-        tried again from the corner, and the box must come out exact."""
+        beside a warp is lost on the way (more often on a loaded machine):
+        so a run whose sum falls short is tried again from the corner, and
+        the box must come out exact."""
         self.folder.write_grids(uniform(GREY))
         run = self.korvi()
-        for _ in range(3):
+        for _ in tries():
             run.park_mouse()
             for _ in range(10):
                 run.xdo("mousemove_relative", "--", "10", "5")
@@ -205,8 +196,9 @@ class ColourDepths(unittest.TestCase):
             run = Korvi(self.x, folder).start()
             self.assertIsNotNone(run.window)
             run.face_globe()
-            picture = run.hold_until(
-                "p", lambda p: disc(p) is not None and is_blue(sample(p, disc(p), 0, 0)))
+            picture = run.hold_until_picture(
+                "p", lambda p: disc(p) is not None and is_blue(sample(p, disc(p), 0, 0)),
+                without_grid=True)
             self.assertEqual(0, run.quit())
             return picture
         finally:

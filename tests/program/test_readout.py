@@ -22,7 +22,7 @@ import time
 import unittest
 
 from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, XServer, grid_bytes,
-                          grid_from, lit_disc)
+                          grid_from, lit_disc, tries, water_level)
 
 TITLE = re.compile(r"^korvi: (\d+\.5)([NS]) (\d+\.5)([EW])  elevation (\S+)  inertia (\S+)  "
                    r"albedo (\S+)  \|  water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
@@ -163,27 +163,23 @@ class ReadoutChecks:
         centre, fy downward), the title names the very cell the screen shows
         at the pointer's tip: its column's and its row's grey within 11.25
         levels (and a level or two for rounding) of the named cell's own.
-        The pointer is moved by its motion from the window's corner; or
-        (ANYWHERE: under a window manager, where Allegro's pointer does not
-        follow the X pointer's position faithfully) the X pointer is put at
-        the point and the drawn tip is looked for anywhere."""
+        The pointer is moved by its motion until its tip is drawn at the
+        point; or (ANYWHERE: under a window manager, where Allegro's pointer
+        does not follow the X pointer's position faithfully) the X pointer
+        is put at the point and the drawn tip is looked for anywhere."""
         before = run.screenshot_without_grid()
         cx, cy, radius = lit_disc(before)
         # Each layer is looked at once the screen has left the other.
         rows_shown = show_layer(run, "2", before)[0]
-        if not anywhere:
-            run.park_mouse()
-        at_x = at_y = 0
         judged = 0
         for fx, fy in points:
             x, y = round(cx + fx * radius), round(cy + fy * radius)
             if anywhere:
                 run.point_inside(x, y)
                 x = y = None
+                rows_shown = run.screenshot_without_grid()
             else:
-                run.move_mouse(x - at_x, y - at_y)
-                at_x, at_y = x, y
-            rows_shown = run.screenshot_without_grid()
+                rows_shown = run.move_pointer_to(x, y)
             title, column_grey, columns_shown = look_under_pointer(run, "1", x, y, rows_shown)
             again, row_grey, rows_shown = look_under_pointer(run, "2", x, y, columns_shown)
             self.assertEqual(title, again)
@@ -212,8 +208,9 @@ class Readout(ReadoutChecks, KorviTestCase):
         run.park_mouse()  # the window's corner, off the globe
         self.assertEqual(run.wait_for_title(NO_CELL.match), "korvi: water 0  0.0% flooded  GEL 0 m")
 
-        run.hold("p", 0.3)
-        match = NO_CELL.match(run.wait_for_title(lambda t: not t.startswith("korvi: water 0 ")))
+        match = NO_CELL.match(run.hold_until_title("p", lambda t: not t.startswith("korvi: water 0 "))
+                              or "")
+        self.assertTrue(match, "P raises the water")
         level = int(match.group(1))
         self.assertGreater(level, 0)
         tool = subprocess.run([GRID_TOOL, "flood", os.path.join(self.folder.path, "topo.dat"),
@@ -225,33 +222,44 @@ class Readout(ReadoutChecks, KorviTestCase):
         # Tilted, the open cap around the north pole shows as a hole in the
         # lit disc: there the title has no cell.
         run.hold("1")
-        for _ in range(8):
-            run.hold("Up", 0.08)  # a few ticks of 10 degrees, until the cap shows
-            hole = open_cap(run.screenshot_without_grid())
+        for _ in tries():
+            run.hold("Up", 0.03)  # a tick or two of 10 degrees, until the cap shows
+            tilted = run.screenshot_without_grid()
+            hole = open_cap(tilted)
             if len(hole) > 20:
                 break
         self.assertGreater(len(hole), 20, "no open cap in view")
-        cx, cy, radius = lit_disc(run.screenshot_without_grid())
+        cx, cy, radius = lit_disc(tilted)
         hx = round(sum(x for x, _ in hole) / len(hole))
         hy = round(sum(y for _, y in hole) / len(hole))
-        run.park_mouse()
-        run.move_mouse(hx, hy)
+        run.move_pointer_to(hx, hy)
         self.assertRegex(steady_title(run), NO_CELL)
-        run.move_mouse(0, round(radius * 0.9) if hy < cy else -round(radius * 0.9))
+        run.move_pointer_to(hx, hy + (round(radius * 0.9) if hy < cy else -round(radius * 0.9)))
         self.cell_title(run)  # back on the band
 
         # The terrain view reads out the cell under the camera, which starts
         # at row 0, column 0; flying forward wraps it to the southern edge.
-        run.hold("Home")
-        self.cell_title(run, run.wait_for_title(lambda t: t.startswith("korvi: 89.5N 0.5W ")))
-        run.xdo("mousedown", "3")
-        run.hold("Up", 0.5)
-        run.xdo("mouseup", "3")
+        title = run.hold_until_title("Home", lambda t: t.startswith("korvi: 89.5N 0.5W "))
+        self.assertIsNotNone(title, "Home shows the terrain")
+        self.cell_title(run, title)
         south = lambda t: TITLE.match(t) and cell_of(TITLE.match(t))[0] >= 170
-        _, row, column = self.cell_title(run, run.wait_for_title(south))
+        for _ in tries():
+            run.xdo("mousedown", "3")
+            run.hold("Up", 0.3)  # a tick crosses the edge; 90 more, ten rows
+            run.xdo("mouseup", "3")
+            title = run.wait_for_title(south, timeout=3, check=False)
+            if title:
+                break
+        self.assertIsNotNone(title, "Up flies across the northern edge")
+        _, row, column = self.cell_title(run, title)
         self.assertEqual(column, 0)
 
-        run.hold("Down", 0.3)  # without the right button the camera stays
+        # Without the right button the camera stays: Down held with O, whose
+        # falling water (raised above 0 before) shows that ticks ran with
+        # Down held.
+        level = water_level(title)
+        title = run.hold_until_title(["Down", "o"], lambda t: water_level(t) < level)
+        self.assertIsNotNone(title, "O lowers the water")
         self.assertEqual(cell_of(TITLE.match(steady_title(run))), (row, column))
         self.assertEqual(0, run.quit())
 
@@ -259,8 +267,7 @@ class Readout(ReadoutChecks, KorviTestCase):
         """At the start the eye is at the globe's centre: every face it
         could see is a back face, culled, and the title names no cell."""
         run = self.start()
-        run.park_mouse()
-        run.move_mouse(320, 240)
+        run.move_pointer_to(320, 240)
         self.assertRegex(steady_title(run), NO_CELL)
         self.assertEqual(0, run.quit())
 
@@ -269,15 +276,15 @@ class Readout(ReadoutChecks, KorviTestCase):
             self.skipTest(COMMA_LOCALE + " is not installed (locales-all)")
         run = self.start(locale=COMMA_LOCALE)
         run.face_globe()
-        run.park_mouse()
         cx, cy, _ = lit_disc(run.screenshot_without_grid())
         # A cell whose albedo has decimals.
-        run.move_mouse(round(cx), round(cy))
+        run.move_pointer_to(round(cx), round(cy))
         title = run.wait_for_title(lambda t: TITLE.match(t) and "albedo 0 " not in t)
         self.assertNotIn(",", title)
         self.cell_title(run, title)
-        run.hold("p", 0.3)
-        self.assertNotIn(",", run.wait_for_title(lambda t: "water 0 " not in t))
+        title = run.hold_until_title("p", lambda t: "water 0 " not in t)
+        self.assertIsNotNone(title, "P raises the water")
+        self.assertNotIn(",", title)
         self.assertEqual(0, run.quit())
         frames, seconds, fps = run.report()
         self.assertRegex(self.folder.messages()[0], r"FPS: \d+\.\d{6}$")
@@ -285,38 +292,43 @@ class Readout(ReadoutChecks, KorviTestCase):
     def test_the_title_changes_only_when_its_text_does_at_most_ten_times_a_second(self):
         run = self.start()
         run.face_globe()
-        run.park_mouse()
-        run.move_mouse(200, 140)
-        time.sleep(0.3)
+        run.move_pointer_to(200, 140)
+        steady_title(run)
 
         def changes(seconds, action):
+            """How many times the title changes while ACTION is repeated for
+            SECONDS and a little after, and for how long it was watched."""
             spy = subprocess.Popen(["xprop", "-spy", "-id", run.window, "WM_NAME"], env=run.env,
                                    stdout=subprocess.PIPE, text=True)
-            time.sleep(0.3)  # xprop prints the title once as it starts
-            end = time.time() + seconds
+            spy.stdout.readline()  # xprop prints the title once as it starts
+            started = time.time()
+            end = started + seconds
             while time.time() < end:
                 action()
             time.sleep(0.3)
+            watched = time.time() - started
             spy.terminate()
-            return len(spy.communicate()[0].splitlines()) - 1
+            return len(spy.communicate()[0].splitlines()), watched
 
         # Back and forth over 120 pixels: a new cell every few pixels, many
         # times a second.
         sweep = iter(([12] * 10 + [-12] * 10) * 100)
-        moved = changes(2.0, lambda: run.xdo("mousemove_relative", "--", str(next(sweep)), "0"))
+        moved, watched = changes(2.0, lambda: run.xdo("mousemove_relative", "--",
+                                                      str(next(sweep)), "0"))
         self.assertGreater(moved, 2)
-        self.assertLessEqual(moved, 2.6 * 10 + 1)
-        self.assertEqual(changes(1.0, lambda: time.sleep(0.05)), 0)
+        # At most ten a second: one at once, then one a tenth of a second.
+        self.assertLessEqual(moved, watched * 10 + 1)
+        self.assertEqual(changes(1.0, lambda: time.sleep(0.05))[0], 0)
         self.assertEqual(0, run.quit())
 
     def test_f12_saves_the_screen_never_over_a_file(self):
         self.folder.write("korvi-0001.png", "keep")
         run = self.start()
         run.face_globe()
-        run.park_mouse()
-        run.move_mouse(300, 200)
-        run.hold("F12", 1.2)  # longer than X's key repeat delay: still one picture
-        self.assertEqual(run.wait_for_title(lambda t: "saved" in t), "korvi: saved korvi-0002.png")
+        run.move_pointer_to(300, 200)
+        # Longer than X's key repeat delay: still one picture.
+        self.assertEqual(self.press_f12(run, "korvi-0002.png", 1.2, "saved"),
+                         "korvi: saved korvi-0002.png")
         screen = run.screenshot()
         saved = Picture(subprocess.run(["/usr/bin/convert", os.path.join(self.folder.path,
                                         "korvi-0002.png"), "-depth", "8", "ppm:-"],
@@ -331,10 +343,21 @@ class Readout(ReadoutChecks, KorviTestCase):
         # Back to the readout after two seconds; the next press takes the
         # next number.
         run.wait_for_title(TITLE.match, timeout=5)
-        run.hold("F12")
-        run.wait_for_title(lambda t: t == "korvi: saved korvi-0003.png")
+        self.assertEqual(self.press_f12(run, "korvi-0003.png"), "korvi: saved korvi-0003.png")
         self.assertEqual(0, run.quit())
         run.report()
+
+    def press_f12(self, run, name, seconds=0.3, said="save"):
+        """Holds F12 until the title has something to say about saving
+        (SAID in it) or the picture NAME is in the folder korvi runs in,
+        pressing it again only when neither shows after a while: a second
+        picture would take the next number.  Returns the title."""
+        for _ in tries():
+            run.hold("F12", seconds)
+            title = run.wait_for_title(lambda t: said in t, timeout=15, check=False)
+            if title or os.path.exists(os.path.join(run.cwd, name)):
+                break
+        return title or run.wait_for_title(lambda t: said in t)
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to run korvi as another user")
     def test_read_only_folder_as_another_user(self):
@@ -345,10 +368,7 @@ class Readout(ReadoutChecks, KorviTestCase):
         self.folder.write("messages", "")
         os.chmod(self.folder.messages_file, 0o666)
         run = self.korvi_as_nobody()
-        run.park_mouse()
-        run.move_mouse(300, 200)
-        run.hold("F12")
-        self.assertEqual(run.wait_for_title(lambda t: "could not" in t),
+        self.assertEqual(self.press_f12(run, "korvi-0001.png", said="could not"),
                          "korvi: could not save korvi-0001.png: Permission denied")
         run.wait_for_title(lambda t: "could not" not in t, timeout=5)  # it goes on
         self.assertFalse([n for n in os.listdir(self.folder.path) if "korvi-" in n])
@@ -379,17 +399,14 @@ class Readout(ReadoutChecks, KorviTestCase):
             self.runs.append(run)
             run.start()
             run.face_globe()
-            run.hold("F12")
-            self.assertEqual(run.wait_for_title(lambda t: "save" in t),
+            self.assertEqual(self.press_f12(run, "korvi-0001.png"),
                              "korvi: could not save korvi-0001.png: No space left on device")
             self.assertEqual(sorted(os.listdir(disk)),
                              ["albedo.dat", "filler", "inertia.dat", "korvi.ini", "topo.dat"])
             # Room again: the same number is saved whole.
             os.unlink(filler)
             run.wait_for_title(lambda t: "save" not in t, timeout=5)
-            run.hold("F12")
-            self.assertEqual(run.wait_for_title(lambda t: "save" in t),
-                             "korvi: saved korvi-0001.png")
+            self.assertEqual(self.press_f12(run, "korvi-0001.png"), "korvi: saved korvi-0001.png")
             self.assertEqual(0, run.quit())
             subprocess.run(["/usr/bin/convert", os.path.join(disk, "korvi-0001.png"),
                             "info:"], check=True, stdout=subprocess.DEVNULL)

@@ -1,6 +1,5 @@
 """Start-up, settings and the exit report of the real program."""
 import os
-import time
 import unittest
 
 from korvi_driver import GL_PROBE, KorviTestCase, grid_from
@@ -15,9 +14,8 @@ GL_TEXTURE_2D = 3553
 class StartUp(KorviTestCase):
     def test_first_run_reports_and_writes_the_settings_back(self):
         self.folder.write_grids(grid_from(lambda r, c: r * 10.0 - c))
-        run = self.korvi()
+        run = self.korvi()  # once the first frame is shown
         self.assertIsNotNone(run.window, "no window appeared")
-        time.sleep(0.5)
         self.assertEqual(0, run.quit())
         frames, seconds, fps = run.report()
         self.assertGreater(frames, 0)
@@ -47,9 +45,8 @@ class StartUp(KorviTestCase):
                 self.folder.write("korvi.ini", ini)
                 if self.folder.exists("messages"):
                     self.folder.write("messages", "")
-                run = self.korvi()
+                run = self.korvi()  # once the first frame is shown
                 if run.window:
-                    time.sleep(0.3)
                     status = run.quit()
                 else:
                     status = run.wait()
@@ -86,7 +83,7 @@ class StartUp(KorviTestCase):
                 run = self.korvi(probe={"KORVI_GL_LOG": log})
                 self.assertIsNotNone(run.window, "no window appeared")
                 if key:
-                    run.hold(key)
+                    run.hold_until_changed(key, run.screenshot())
                 self.assertEqual(0, run.quit())
                 with open(log) as f:
                     calls = [line.split() for line in f.read().splitlines()]
@@ -114,7 +111,6 @@ class StartUp(KorviTestCase):
                     self.folder.write("messages", "")
                 run = self.korvi(probe={"KORVI_MISSING_LIST": missing})
                 self.assertIsNotNone(run.window, "no window appeared")
-                time.sleep(0.3)
                 self.assertEqual(0, run.quit())
                 messages = self.folder.messages()
                 self.assertEqual(2, len(messages), messages)

@@ -4,18 +4,19 @@ ground, End goes back to the globe, and the exit report counts the frames.
 
 The planet is a field of round hills up to 30,000 elevation units standing
 on flat ground at 1,000: at the starting water level 0 no ground is under
-water, and a second of P (about 50 ticks of 100) floods the flat ground but
-not the hill tops.  The
-camera starts at height 10 looking along the rows, so the terrain fills the
+water, and P held until the level is 5,000 (50 ticks of 100) floods the flat
+ground but not the hill tops.  The camera starts at height 10 looking along the rows, so the terrain fills the
 lower part of the picture and the sky above it is black.
+
+Keys are held again and again until what they must change has changed: on
+a loaded machine a short hold may end before korvi has seen it.
 """
 import math
 import os
-import time
 import unittest
 
 from korvi_driver import (FAIL_ALLOC, GL_PROBE, SANITIZED, KorviTestCase, grid_bytes,
-                          grid_from)
+                          grid_from, water_level)
 
 
 # Regions of the 640 x 480 picture.
@@ -68,6 +69,10 @@ def share(picture, test, region):
     return picture.count(test, *region) / area(region)
 
 
+def shows_terrain(picture):
+    return share(picture, is_lit_ground, GROUND) > 0.5
+
+
 class TerrainView(KorviTestCase):
     def setUp(self):
         super().setUp()
@@ -77,8 +82,7 @@ class TerrainView(KorviTestCase):
         run = self.korvi()
         self.assertIsNotNone(run.window, "no window appeared")
 
-        run.hold("Home")
-        dry = run.screenshot()
+        dry = run.hold_until_picture("Home", shows_terrain)
         self.assertGreater(share(dry, is_lit_ground, GROUND), 0.5,
                            "lit terrain fills the ground below the horizon")
         self.assertLess(share(dry, is_blue_tinted, GROUND), 0.01,
@@ -89,7 +93,9 @@ class TerrainView(KorviTestCase):
         self.assertLess(share(dry, is_bright, SKY), 0.01,
                         "the text is one line at the top; the sky stays black")
 
-        run.hold("p", seconds=1.0)
+        # Up to 5,000 (50 ticks; the title says), a few ticks at a time: the
+        # flat ground at 1,000 goes under, the hill tops (30,000) stay dry.
+        self.assertIsNotNone(run.hold_until_title("p", lambda t: water_level(t) >= 5000, 0.2))
         wet = run.screenshot()
         self.assertGreater(share(wet, is_blue_tinted, GROUND), 0.1,
                            "the raised water tints the valleys blue")
@@ -99,8 +105,7 @@ class TerrainView(KorviTestCase):
                            if dry.pixel(x, y) != wet.pixel(x, y))
         self.assertGreater(text_changed, 10, "the printed level changed")
 
-        run.hold("End")
-        globe = run.screenshot()
+        globe = run.hold_until_picture("End", lambda p: share(p, is_lit_ground, GROUND) < 0.05)
         self.assertLess(share(globe, is_lit_ground, GROUND), 0.05,
                         "no lit terrain after End: the globe view is unlit")
         self.assertEqual(0, run.quit())
@@ -113,8 +118,8 @@ class TerrainView(KorviTestCase):
         count_file = os.path.join(self.folder.path, "flips")
         run = self.korvi(probe={"KORVI_FLIP_COUNT": count_file})
         self.assertIsNotNone(run.window, "no window appeared")
-        run.hold("Home")
-        time.sleep(1.5)
+        run.hold_until_picture("Home", shows_terrain)
+        run.wait_frames(50)
         self.assertEqual(0, run.quit())
         frames, seconds, fps = run.report()
         with open(count_file) as f:
@@ -134,8 +139,9 @@ class TerrainView(KorviTestCase):
         log = os.path.join(self.folder.path, "gl.log")
         run = self.korvi(probe={"KORVI_GL_LOG": log})
         self.assertIsNotNone(run.window, "no window appeared")
-        run.hold("Home")
-        run.hold("o", 1.2)  # 30 ticks reach -3000, where the level stops
+        run.hold_until_picture("Home", shows_terrain)
+        # 30 ticks reach -3000, where the level stops (the title says).
+        self.assertIsNotNone(run.hold_until_title("o", lambda t: water_level(t) == -3000, 0.6))
         self.assertEqual(0, run.quit())
         with open(log) as f:
             calls = [line.split() for line in f.read().splitlines()]
@@ -167,15 +173,14 @@ class TerrainView(KorviTestCase):
         self.assertIsNotNone(run.window, "no window appeared")
         # Allegro's message box ends its text with a newline of its own.
         self.assertEqual(["Failed to create terrain!\n"], self.folder.messages())
-        run.hold("Home")
-        start = run.screenshot()
+        start = run.hold_until_picture("Home", lambda p: share(p, is_blue_tinted, GROUND) > 0.9)
         self.assertGreater(share(start, is_blue_tinted, GROUND), 0.9, "the water plane")
         self.assertEqual(0, start.count(is_lit_ground, *GROUND), "no terrain")
         self.assertGreater(start.count(is_bright, *TEXT), 40, "the water level is printed")
         texts = [text_pixels(start)]
         for key in ("p", "o"):
-            run.hold(key, 0.5)
-            texts.append(text_pixels(run.screenshot()))
+            shown = run.hold_until_picture(key, lambda p: text_pixels(p) != texts[-1], 0.5)
+            texts.append(text_pixels(shown))
             self.assertNotEqual(texts[-2], texts[-1], "%s changed the printed level" % key)
         self.assertEqual(0, run.quit())
         messages = self.folder.messages()

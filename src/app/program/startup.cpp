@@ -10,6 +10,8 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
 #include <stdlib.h>
 
 #include "globe.h"
@@ -28,6 +30,20 @@ static int fullscreen;
 static int screen_width;
 static int screen_height;
 static int use_hardware;
+
+/* X repeats a held key as a release and a press at once.  Allegro drops
+ * such a release only when it finds the press queued right behind it, and
+ * on a loaded machine the two can be read apart: the key then reads up for
+ * a moment, long enough for a frame to see it, and a held F12 saves a
+ * second picture.  Asked for it, X repeats a key by presses alone, which
+ * leave key[] as it is.  The display is the one the window's keys come
+ * to, made current with the GL context by set_gfx_mode. */
+static void repeat_keys_by_presses_alone(void)
+{
+   Display *display = glXGetCurrentDisplay();
+   if (display)
+      XkbSetDetectableAutoRepeat(display, True, NULL);
+}
 
 /* Reads the five keys (before the first section), which save_settings
  * writes back at the end of the run, so the file then holds all five: main
@@ -140,6 +156,7 @@ int init_viewer(void)
    install_mouse();
    /* Key repeat means nothing to a program that polls key[]. */
    set_keyboard_rate(0, 0);
+   repeat_keys_by_presses_alone();
    install_int(timer_tick, TICK_MS);
 
    allegro_gl_begin();
