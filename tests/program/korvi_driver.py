@@ -16,6 +16,7 @@ and an input whose effect the test needs is repeated, in small steps where
 going too far would matter, until the effect shows, within a generous
 deadline (tries).
 """
+import contextlib
 import errno
 import os
 import re
@@ -322,6 +323,25 @@ class Folder:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
+@contextlib.contextmanager
+def small_disk(test, folder, size):
+    """A tmpfs of SIZE (e.g. "64k") mounted at FOLDER/disk for the block, with
+    links to the folder's grid files in it; skips TEST where mounting is not
+    allowed.  Yields the disk's path."""
+    disk = os.path.join(folder.path, "disk")
+    os.mkdir(disk)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", disk],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if mounted.returncode != 0:
+        test.skipTest("mounting a tmpfs is not allowed here: " + mounted.stdout.strip())
+    try:
+        for name in ("albedo.dat", "inertia.dat", "topo.dat"):
+            os.symlink(os.path.join(folder.path, name), os.path.join(disk, name))
+        yield disk
+    finally:
+        subprocess.run(["umount", "-l", disk])
+
+
 class Korvi:
     """One run of the viewer in a folder on a display."""
 
@@ -557,13 +577,14 @@ class Korvi:
         return self.hold_until_picture(keys, lambda picture: picture.data != shown.data,
                                        seconds, without_grid, timeout)
 
-    def hold_until_title(self, keys, seen, seconds=0.3, timeout=60):
+    def hold_until_title(self, keys, seen, seconds=0.3, timeout=60, patience=3):
         """Holds KEYS for SECONDS, again and again until the window title
-        satisfies SEEN within a few seconds of a hold; returns the title
-        (None after TIMEOUT seconds)."""
+        satisfies SEEN within PATIENCE seconds of a hold; returns the title
+        (None after TIMEOUT seconds).  A key that toggles wants a PATIENCE
+        longer than a loaded machine may take to show its press."""
         for _ in tries(timeout):
             self.hold(keys, seconds)
-            title = self.wait_for_title(seen, timeout=3, check=False)
+            title = self.wait_for_title(seen, timeout=patience, check=False)
             if title is not None:
                 return title
         return None
@@ -604,11 +625,12 @@ class Korvi:
                 return picture
             last = picture
 
-    def picture_when(self, seen, timeout=60):
-        """The first settled screenshot that satisfies SEEN, or the last one
-        taken once TIMEOUT seconds have passed."""
+    def picture_when(self, seen, timeout=60, without_grid=False):
+        """The first settled screenshot (without the grid, if WITHOUT_GRID)
+        that satisfies SEEN, or the last one taken once TIMEOUT seconds have
+        passed."""
         for _ in tries(timeout):
-            picture = self.screenshot()
+            picture = self.screenshot_without_grid() if without_grid else self.screenshot()
             if seen(picture):
                 break
         return picture

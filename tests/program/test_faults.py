@@ -14,7 +14,7 @@ import time
 import unittest
 
 from korvi_driver import (GL_PROBE, Folder, Korvi, KorviTestCase, XServer, grid_from, tries,
-                          wait_until, waiting_on_a_pipe)
+                          small_disk, wait_until, waiting_on_a_pipe)
 
 # The settings file a user wrote by hand, in Latin-1, with keys missing.
 LATIN1 = b"# R\xe9glages de l'\xe9cran \xa9 2003\n"
@@ -304,15 +304,7 @@ class SettingsFile(KorviTestCase):
     def test_a_full_disk_leaves_the_old_file_whole(self):
         """korvi runs in a small tmpfs that is full: the new korvi.ini cannot
         be written, and the old one stays whole, every key in it."""
-        disk = os.path.join(self.folder.path, "disk")
-        os.mkdir(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if mounted.returncode != 0:
-            self.skipTest("mounting a tmpfs is not allowed here: " + mounted.stdout.strip())
-        try:
-            for name in ("albedo.dat", "inertia.dat", "topo.dat"):
-                os.symlink(os.path.join(self.folder.path, name), os.path.join(disk, name))
+        with small_disk(self, self.folder, "64k") as disk:
             # A 4 KB file whose last key matters, and one key missing.
             old = (b"# screen\n" * 450 + b"Fullscreen = 0\nWidth = 640\nHeight = 480\n"
                    b"Color_depth = 32\n")
@@ -337,8 +329,6 @@ class SettingsFile(KorviTestCase):
             self.assertEqual([], temporaries(disk))
             self.assertEqual(["korvi: could not save the settings in korvi.ini: "
                               "No space left on device\n"], said(run))
-        finally:
-            subprocess.run(["umount", "-l", disk])
 
     def test_a_file_it_may_not_write_stays_unchanged(self):
         """Run as an unprivileged user (when the tests run as root), and as

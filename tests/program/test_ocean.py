@@ -86,6 +86,16 @@ def grid_tool_flood(topo, place, level):
     return share, gel
 
 
+def press_c(run, test):
+    """Holds C (one press, however many ticks it lasts) until the title that
+    TEST accepts shows: pressed again only when none has come for long, as a
+    second press turns the mode back."""
+    title = run.hold_until_title("c", test, seconds=0.5, timeout=90, patience=20)
+    if title is None:
+        raise AssertionError("C never changed the title: %r" % run.title())
+    return title
+
+
 class Ocean(KorviTestCase):
     def start_facing_globe(self):
         self.folder.write_grids(grid_bytes(grid_from(globe_planet)))
@@ -95,10 +105,7 @@ class Ocean(KorviTestCase):
         return run
 
     def press_c(self, run, test):
-        """Holds C (one press, however many ticks it lasts) and waits for
-        the title that TEST accepts."""
-        run.hold("c", 0.5)
-        return run.wait_for_title(test, timeout=30)
+        return press_c(run, test)
 
     def raise_to_the_top(self, run, word):
         """Holds P until the title says the water (WORD: ocean or water)
@@ -121,8 +128,7 @@ class Ocean(KorviTestCase):
         before = run.screenshot_without_grid()
         disc = lit_disc(before)
         cx, cy, radius = disc
-        run.park_mouse()
-        run.move_mouse(round(cx), round(cy))
+        run.move_pointer_to(round(cx), round(cy))
         pointed = run.wait_for_title(lambda t: t.startswith("korvi: ") and "elevation" in t)
         floor = [cell_name(r, c) for r in range(80, 100) for c in range(80, 100)
                  if math.hypot(r - CRATER[0], c - CRATER[1]) < 6.0]
@@ -147,7 +153,7 @@ class Ocean(KorviTestCase):
         self.assertLess(max(blue), 0.35, "blue only inside the crater's rim, none in the other basin")
 
         # The pointer over the plain: it joins the crater's ocean over the rim.
-        run.move_mouse(0, -round(0.45 * radius))
+        run.move_pointer_to(round(cx), round(cy - 0.45 * radius))
         title = run.wait_for_title(lambda t: OCEAN_TITLE.match(t) and "joins at" in t
                                    and OCEAN_TITLE.match(t).group(1) not in floor)
         self.assertEqual(OCEAN_TITLE.match(title).group(2), "2000")
@@ -155,7 +161,7 @@ class Ocean(KorviTestCase):
         # C again: every cell below the level, the plain and the other basin too.
         self.press_c(run, WATER_TITLE.match)
         # Left of the crater, away from the pointer: the plain.
-        flooded = run.hold_until("g", lambda p: is_blue(sample(p, disc, -0.45, 0)), timeout=30)
+        flooded = run.picture_when(lambda p: is_blue(sample(p, disc, -0.45, 0)), without_grid=True)
         self.assertTrue(is_blue(sample(flooded, disc, -0.45, 0)), "the plain under water")
         self.assertGreater(len(blue_pixels(flooded, disc)), 10 * len(blue))
         self.assertEqual(0, run.quit())
@@ -171,7 +177,7 @@ class Ocean(KorviTestCase):
         self.assertEqual(match.group(4), cell_name(*DEEP), "the grid's lowest cell")
         self.assertEqual(match.group(3), "0")
         self.check_title_against_grid_tool(title)
-        picture = run.hold_until("g", lambda p: len(blue_pixels(p, disc)) > 20, timeout=30)
+        picture = run.picture_when(lambda p: len(blue_pixels(p, disc)) > 20, without_grid=True)
         blue = blue_pixels(picture, disc)
         self.assertGreater(len(blue), 20, "the lowest cell's basin under water")
         self.assertGreater(min(blue), 0.35, "none in the crater")
@@ -219,24 +225,22 @@ class OceanTerrain(KorviTestCase):
         self.folder.write_grids(grid_bytes(grid_from(terrain_planet)))
         run = self.korvi()
         self.assertIsNotNone(run.window, "no window appeared")
-        run.hold("Home")
+        run.hold_until_changed("Home", run.screenshot())
         run.wait_for_title(WATER_TITLE.match)
         both = run.screenshot()
         self.assertGreater(blue_share(both, HALF_GROUND_LEFT), 0.02, "the left basin floods")
         self.assertGreater(blue_share(both, HALF_GROUND_RIGHT), 0.02, "the right basin floods")
 
-        run.hold("c", 0.5)
-        title = run.wait_for_title(OCEAN_TITLE.match, timeout=30)
+        title = press_c(run, OCEAN_TITLE.match)
         self.assertEqual(OCEAN_TITLE.match(title).group(4), cell_name(156, 8))
-        ocean = run.screenshot()
+        ocean = run.picture_when(lambda p: blue_share(p, HALF_GROUND_LEFT) < 0.002)
         self.assertLess(blue_share(ocean, HALF_GROUND_LEFT), 0.002,
                         "the dry basin shows no water, though below the level")
         self.assertGreater(blue_share(ocean, HALF_GROUND_RIGHT),
                            0.8 * blue_share(both, HALF_GROUND_RIGHT), "the ocean's basin does")
 
-        run.hold("c", 0.5)
-        run.wait_for_title(WATER_TITLE.match, timeout=30)
-        again = run.screenshot()
+        press_c(run, WATER_TITLE.match)
+        again = run.picture_when(lambda p: blue_share(p, HALF_GROUND_LEFT) > 0.02)
         self.assertGreater(blue_share(again, HALF_GROUND_LEFT), 0.02, "both again")
         self.assertEqual(0, run.quit())
         run.report()

@@ -22,7 +22,7 @@ import time
 import unittest
 
 from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, XServer, grid_bytes,
-                          grid_from, lit_disc, tries, water_level)
+                          grid_from, lit_disc, small_disk, tries, water_level)
 
 TITLE = re.compile(r"^korvi: (\d+\.5)([NS]) (\d+\.5)([EW])  elevation (\S+)  inertia (\S+)  "
                    r"albedo (\S+)  \|  water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
@@ -378,15 +378,7 @@ class Readout(ReadoutChecks, KorviTestCase):
     def test_f12_on_a_full_disk_keeps_no_picture(self):
         """korvi runs in a small tmpfs with less room left than a picture
         takes: F12 says why it could not save, and leaves nothing."""
-        disk = os.path.join(self.folder.path, "disk")
-        os.mkdir(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk],
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if mounted.returncode != 0:
-            self.skipTest("mounting a tmpfs is not allowed here: " + mounted.stdout.strip())
-        try:
-            for name in ("albedo.dat", "inertia.dat", "topo.dat"):
-                os.symlink(os.path.join(self.folder.path, name), os.path.join(disk, name))
+        with small_disk(self, self.folder, "256k") as disk:
             with open(os.path.join(disk, "korvi.ini"), "w") as f:
                 f.write("Color_depth = 16\nFullscreen = 0\nWidth = 640\nHeight = 480\n"
                         "Use_hardware = 1\n")
@@ -410,8 +402,6 @@ class Readout(ReadoutChecks, KorviTestCase):
             self.assertEqual(0, run.quit())
             subprocess.run(["/usr/bin/convert", os.path.join(disk, "korvi-0001.png"),
                             "info:"], check=True, stdout=subprocess.DEVNULL)
-        finally:
-            subprocess.run(["umount", "-l", disk])
 
     def korvi_as_nobody(self):
         run = Korvi(self.x, self.folder)
