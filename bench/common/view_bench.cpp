@@ -52,11 +52,18 @@ void use_viewer_heap_settings(void)
    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
-/* Steps a second of STEP over SECONDS of wall-clock time. */
+/* Steps a second of STEP over SECONDS of wall-clock time, after a quarter
+ * of that untimed: the loop before may have left the rasteriser's threads
+ * idle, or the GL state cold. */
 static double measure(void (*step)(void), double seconds)
 {
    typedef std::chrono::steady_clock CLOCK;
    CLOCK::time_point start = CLOCK::now(), now;
+   do {
+      step();
+      now = CLOCK::now();
+   } while (std::chrono::duration<double>(now - start).count() < seconds / 4);
+   start = CLOCK::now();
    long steps = 0;
    do {
       step();
@@ -66,11 +73,15 @@ static double measure(void (*step)(void), double seconds)
    return steps / std::chrono::duration<double>(now - start).count();
 }
 
+/* Each round starts one loop further on, so that no loop is always the
+ * one measured right after a given other. */
 void run_rounds(BENCH_LOOP *loops, int count, double seconds)
 {
    for (int round = 0; round < BENCH_ROUNDS; round++)
-      for (int i = 0; i < count; i++)
-         loops[i].per_second[round] = measure(loops[i].step, seconds);
+      for (int k = 0; k < count; k++) {
+         BENCH_LOOP *loop = &loops[(round + k) % count];
+         loop->per_second[round] = measure(loop->step, seconds);
+      }
 }
 
 static double median(std::vector<double> v)

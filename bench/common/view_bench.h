@@ -28,7 +28,8 @@ void leave_default_planet(void);
  * frees and re-obtains about 1 MB in every draw call). */
 void use_viewer_heap_settings(void);
 
-/* Runs each loop's step for SECONDS in every round, the loops in turn. */
+/* Runs each loop's step for SECONDS in every round, the loops in turn, each
+ * round starting one loop further on. */
 void run_rounds(BENCH_LOOP *loops, int count, double seconds);
 
 double median_per_second(const BENCH_LOOP *loop);

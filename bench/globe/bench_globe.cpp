@@ -187,7 +187,10 @@ int main(int argc, char **argv)
    BENCH_LOOP readout[3] = {{"frames with the readout", turning_globe_frame, {}},
                             {"frames without it", turning_frame_without_readout, {}},
                             {"the readout's call alone", turning_readout_alone, {}}};
-   run_rounds(readout, 3, seconds);
+   /* The frames in rounds of their own: a loop measured right after one
+    * that draws nothing (the call alone) runs a few percent slow. */
+   run_rounds(readout, 2, seconds);
+   run_rounds(&readout[2], 1, seconds);
    print_loops(readout, 3);
    printf("   with / without the readout = %.3f (frames a second; median of the rounds)\n",
           median_ratio(&readout[0], &readout[1]));

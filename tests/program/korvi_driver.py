@@ -455,9 +455,17 @@ class Korvi:
             return mem.read(1) != b"\0"
 
     def xdo(self, *args, check=True):
-        result = subprocess.run(("xdotool",) + args, env=self.env, check=check,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        result = subprocess.run(("xdotool",) + args, env=self.env, check=False,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 text=True, timeout=30)
+        if check and result.returncode != 0:
+            # Say whether korvi was still there: a window gone because korvi
+            # ended reads very differently from a failure of X or xdotool.
+            ended = self.proc.poll() if self.proc else None
+            state = ("korvi is still running" if ended is None
+                     else "korvi had ended with status %d" % ended)
+            raise AssertionError("xdotool %s failed (%d, %r); %s" % (
+                " ".join(args), result.returncode, result.stderr.strip()[-300:], state))
         return result.stdout
 
     def point_inside(self, x=None, y=None):
