@@ -20,6 +20,7 @@ import contextlib
 import errno
 import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -35,6 +36,11 @@ GL_PROBE = os.environ.get("KORVI_GL_PROBE")  # gl_probe.c, built beside the test
 FAIL_ALLOC = os.environ.get("KORVI_FAIL_ALLOC")  # fail_alloc.c, likewise
 # A sanitizer build: its own malloc stands before any preloaded one.
 SANITIZED = os.environ.get("KORVI_SANITIZED") == "1"
+
+# A korvi that crashes leaves a core in its folder (where the system's
+# pattern puts one), for Korvi.wait to show where it crashed.
+_, CORE_LIMIT = resource.getrlimit(resource.RLIMIT_CORE)
+resource.setrlimit(resource.RLIMIT_CORE, (CORE_LIMIT, CORE_LIMIT))
 
 # Allegro 4's key codes, for Korvi.key_held.
 ALLEGRO_KEYS = {"Escape": 59}
@@ -668,7 +674,25 @@ class Korvi:
             # Ended by a signal: a crash, or a sanitizer's report (which
             # aborts).  What korvi printed says which.
             sys.stderr.write(self.output + self.errors)
+            self.show_backtrace()
         return self.proc.returncode
+
+    def show_backtrace(self):
+        """Writes every thread's stack from the core a crash left in korvi's
+        folder, when gdb is at hand (a crash that comes once in hundreds of
+        runs is then found from the test's output alone)."""
+        cores = [name for name in os.listdir(self.cwd) if re.match(r"core(\.\d+)?$", name)]
+        gdb = shutil.which("gdb")
+        if not cores or not gdb:
+            return
+        try:
+            trace = subprocess.run([gdb, "-batch", "-nx", "-ex", "thread apply all bt 30",
+                                    shutil.which(KORVI) or KORVI, os.path.join(self.cwd, cores[0])],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                   timeout=300).stdout
+        except subprocess.TimeoutExpired:
+            trace = "gdb took too long\n"
+        sys.stderr.write("korvi's stacks at the crash:\n" + trace)
 
     def quit(self, timeout=30):
         """Holds Escape until korvi has ended; returns its exit status."""
