@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "data.h"
-#include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 
 static const char *const FILE_NAMES[] = {"topo.dat", "inertia.dat", "albedo.dat", "korvi.ini"};
 

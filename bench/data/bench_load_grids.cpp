@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "data.h"
-#include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 
 static const char *NAMES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
 

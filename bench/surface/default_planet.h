@@ -8,7 +8,8 @@
 
 #include <vector>
 
-#include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 #include "surface.h"
 
 inline const std::vector<float> &default_elevation(void)

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "data.h"
-#include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 #include "surface.h"
 #include "terrain.h"
 

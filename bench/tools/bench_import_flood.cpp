@@ -8,7 +8,10 @@
 
 #include <vector>
 
-#include "gridtool.h"
+#include "synth.h"
+#include "measure.h"
+#include "import.h"
+#include "surface.h"
 
 static const char *ETOPO60 = "/usr/share/ferret-vis/data/etopo60.cdf";
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 
 static void BM_synth_planet(benchmark::State &state)
 {

@@ -1,5 +1,5 @@
 /* grid_file.cpp: reading the grid file format, and the viewer's three
- * grids.
+ * grids (grid_write.cpp writes the format).
  *
  * A file's bytes go into a buffer of a whole file's size that holds 0xFF
  * wherever nothing was read, and are decoded from there: a short file, an
@@ -35,7 +35,7 @@ int32_t int32_from_le(const unsigned char *bytes)
 
 float grid_value_from_stored(int32_t stored)
 {
-   return (float)((double)stored * 0.001);
+   return (float)((double)stored * GRID_UNITS_PER_STORED);
 }
 
 /* The header and the 64,800 values of GRID_FILE_BYTES bytes. */
@@ -108,11 +108,27 @@ int load_grid_file(const char *name, float *grid, float *min, float *max)
    return 0;
 }
 
+int read_grid_as_viewer(const char *path, float *grid, float *header_min, float *header_max,
+                        long *length)
+{
+   FILE *stream = fopen(path, "rb");
+   if (!stream)
+      return -1;
+   long size = -1;
+   if (fseek(stream, 0, SEEK_END) == 0)
+      size = ftell(stream);
+   rewind(stream);
+   read_grid_stream(stream, grid, header_min, header_max);
+   fclose(stream);
+   *length = size;
+   return 0;
+}
+
 int load_grids(void)
 {
-   if (load_grid_file("albedo.dat", albedo_grid, &albedo_min, &albedo_max) < 0 ||
-       load_grid_file("inertia.dat", inertia_grid, &inertia_min, &inertia_max) < 0 ||
-       load_grid_file("topo.dat", topo_grid, &topo_min, &topo_max) < 0) {
+   if (load_grid_file(GRID_LAYER_FILES[GRID_ALBEDO], albedo_grid, &albedo_min, &albedo_max) < 0 ||
+       load_grid_file(GRID_LAYER_FILES[GRID_INERTIA], inertia_grid, &inertia_min, &inertia_max) < 0 ||
+       load_grid_file(GRID_LAYER_FILES[GRID_ELEVATION], topo_grid, &topo_min, &topo_max) < 0) {
       if (stop_signal)
          return -1;
       exit(EXIT_DATA_FILE);

@@ -100,6 +100,15 @@ int bitmap_to_gl_rows(BITMAP *bmp, unsigned char *out);
 
 /* ---- View ------------------------------------------------------------- */
 
+/* The arrow keys' degrees and the page keys' distance per tick. */
+#define GLOBE_ROTATE_STEP 10.0
+#define GLOBE_ZOOM_STEP 0.2
+
+/* Set to GLOBE_ROTATE_STEP and GLOBE_ZOOM_STEP by start-up, with the GL
+ * state; read by the globe view's update only. */
+extern double globe_rotate_step;
+extern double globe_zoom_step;
+
 /* The globe camera, written only by the globe view's update. */
 extern double globe_distance; /* the globe's centre in front of the eye */
 extern double globe_pitch;    /* degrees about X */

@@ -13,7 +13,8 @@
 #include <math.h>
 #include <stdlib.h>
 
-#define DEG_TO_RAD 0.017453292519943295
+#include "surface.h"
+
 
 double globe_radius = 0.0;
 
@@ -23,13 +24,13 @@ int globe_sphere_points(double r, int step, double *x, double *y, double *z)
    int j = 0;
    /* Latitude phi is stepped as an integer of its own beside theta. */
    for (int theta = step, phi = 90 - step; theta < 180; theta += step, phi -= step, j++) {
-      double sin_theta = sin(theta * DEG_TO_RAD);
-      double y_row = r * sin(phi * DEG_TO_RAD);
+      double sin_theta = sin(theta * DEGREES_TO_RADIANS);
+      double y_row = r * sin(phi * DEGREES_TO_RADIANS);
       for (int k = 0, lambda = 0; lambda < 360; k++, lambda += step) {
          int e = j * d + k;
-         x[e] = r * sin_theta * cos(lambda * DEG_TO_RAD);
+         x[e] = r * sin_theta * cos(lambda * DEGREES_TO_RADIANS);
          y[e] = y_row;
-         z[e] = r * sin_theta * sin(lambda * DEG_TO_RAD);
+         z[e] = r * sin_theta * sin(lambda * DEGREES_TO_RADIANS);
       }
    }
    return j;
@@ -67,9 +68,9 @@ void globe_grid_points(double r, double *x, double *y, double *z)
       int phi = 80 - 10 * g, theta = 10 + 10 * g;
       for (int c = 0; c < GLOBE_GRID_COLS; c++) {
          int e = GLOBE_GRID_COLS * g + c;
-         x[e] = r * sin(theta * DEG_TO_RAD) * cos(10 * c * DEG_TO_RAD);
-         y[e] = r * sin(phi * DEG_TO_RAD);
-         z[e] = r * sin(theta * DEG_TO_RAD) * sin(10 * c * DEG_TO_RAD);
+         x[e] = r * sin(theta * DEGREES_TO_RADIANS) * cos(10 * c * DEGREES_TO_RADIANS);
+         y[e] = r * sin(phi * DEGREES_TO_RADIANS);
+         z[e] = r * sin(theta * DEGREES_TO_RADIANS) * sin(10 * c * DEGREES_TO_RADIANS);
       }
    }
 }

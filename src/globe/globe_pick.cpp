@@ -21,7 +21,6 @@
 #include "viewer_state.h"
 #include "data.h"
 
-#define DEGREE 0.017453292519943295
 #define BAND_POINTS (360 / GLOBE_STEP)   /* points of a row, 36 */
 #define BANDS (BAND_POINTS / 2 - 2)      /* 16 */
 #define FACETS (BANDS * BAND_POINTS)     /* 576 quads */
@@ -131,7 +130,7 @@ static const GLOBE_FACETS *globe_facets(double radius)
  * that angles of many turns lose what they lose in the picture. */
 static void rotation(double degrees, double *s, double *c)
 {
-   float radians = (float)((double)(float)degrees * DEGREE);
+   float radians = (float)((double)(float)degrees * DEGREES_TO_RADIANS);
    *s = sin((double)radians);
    *c = cos((double)radians);
 }

@@ -11,10 +11,13 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include "overlay.h"
 #include "viewer_state.h"
 #include "data.h"
 #include "surface.h"
 
+double globe_rotate_step = 0.0;
+double globe_zoom_step = 0.0;
 double globe_distance = 0.0;
 double globe_pitch = 0.0;
 double globe_yaw = 0.0;

@@ -28,13 +28,12 @@ void format_grid_value(float v, char *out, size_t size)
 /* The cell's part, from its latitude to the bar: "" without a cell. */
 static void format_cell_part(const READOUT_FACTS *facts, char *out, size_t size)
 {
-   char lat[16], lon[16], elevation[32], inertia[32], albedo[32], joins[48] = "";
+   char name[CELL_NAME_SIZE], elevation[32], inertia[32], albedo[32], joins[48] = "";
    if (!facts->has_cell) {
       snprintf(out, size, "%s", "");
       return;
    }
-   format_latitude(facts->row, lat, sizeof lat);
-   format_longitude(facts->column, lon, sizeof lon);
+   format_cell_name(facts->row * GRID_COLS + facts->column, name, sizeof name);
    format_grid_value(facts->elevation, elevation, sizeof elevation);
    format_grid_value(facts->inertia, inertia, sizeof inertia);
    format_grid_value(facts->albedo, albedo, sizeof albedo);
@@ -43,8 +42,8 @@ static void format_cell_part(const READOUT_FACTS *facts, char *out, size_t size)
       format_grid_value(facts->joins_at, at, sizeof at);
       snprintf(joins, sizeof joins, "  joins at %s", at);
    }
-   snprintf(out, size, " %s %s  elevation %s  inertia %s  albedo %s%s  | ", lat, lon, elevation,
-            inertia, albedo, joins);
+   snprintf(out, size, " %s  elevation %s  inertia %s  albedo %s%s  | ", name, elevation, inertia,
+            albedo, joins);
 }
 
 /* The water's part: which water and how much. */
@@ -57,11 +56,10 @@ static void format_water_part(const READOUT_FACTS *facts, char *out, size_t size
       snprintf(out, size, "water %d  %.1f%% flooded  GEL %.0f m", facts->water_level, share, gel);
       return;
    }
-   char lat[16], lon[16];
-   format_latitude(facts->source_row, lat, sizeof lat);
-   format_longitude(facts->source_column, lon, sizeof lon);
-   snprintf(out, size, "ocean %d from %s %s  %.1f%% flooded  GEL %.0f m", facts->water_level, lat,
-            lon, share, gel);
+   char source[CELL_NAME_SIZE];
+   format_cell_name(facts->source_row * GRID_COLS + facts->source_column, source, sizeof source);
+   snprintf(out, size, "ocean %d from %s  %.1f%% flooded  GEL %.0f m", facts->water_level, source,
+            share, gel);
 }
 
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size)

@@ -9,7 +9,6 @@
 
 #include <math.h>
 
-static const double RADIANS_PER_DEGREE = 0.017453292519943295;
 
 double sin_degrees(double degrees)
 {
@@ -21,7 +20,7 @@ double sin_degrees(double degrees)
    }
    if (d > 90.0)
       d = 180.0 - d;
-   double x = d * RADIANS_PER_DEGREE; /* 0 ... pi/2 */
+   double x = d * DEGREES_TO_RADIANS; /* 0 ... pi/2 */
    double x2 = x * x;
    /* Taylor series to x^23, Horner form in x^2: the first omitted term is
     * below (pi/2)^25 / 25! < 1e-20. */

@@ -24,6 +24,14 @@ void format_longitude(int column, char *out, size_t size)
       snprintf(out, size, "%.1fE", 360.0 - west);
 }
 
+void format_cell_name(int cell, char *out, size_t size)
+{
+   char lat[16], lon[16];
+   format_latitude(cell / GRID_COLS, lat, sizeof lat);
+   format_longitude(cell % GRID_COLS, lon, sizeof lon);
+   snprintf(out, size, "%s %s", lat, lon);
+}
+
 int cell_at(double lat, double east)
 {
    if (!(lat >= -90.0 && lat <= 90.0) || !isfinite(east))

@@ -15,13 +15,12 @@
 #include <memory>
 #include <vector>
 
-static const double PI = 3.14159265358979323846;
 
 double cell_area(int row, double radius)
 {
-   double top = (90.0 - (double)row) * PI / 180.0;
-   double bottom = (89.0 - (double)row) * PI / 180.0;
-   return radius * radius * (sin(top) - sin(bottom)) * (PI / 180.0);
+   double top = (90.0 - (double)row) * DEGREES_TO_RADIANS;
+   double bottom = (89.0 - (double)row) * DEGREES_TO_RADIANS;
+   return radius * radius * (sin(top) - sin(bottom)) * DEGREES_TO_RADIANS;
 }
 
 double sphere_area(double radius)

@@ -19,6 +19,11 @@
 
 #include "data.h"
 
+/* The program's one pi, and its one conversion of degrees into radians
+ * (multiply by it). */
+static const double PI = 3.14159265358979323846;
+static const double DEGREES_TO_RADIANS = 0.017453292519943295;
+
 /* ---- Cell geometry (cell_geometry.cpp) ----
  * Row r covers latitudes 90 - r ... 89 - r; column c covers west longitudes
  * c ... c + 1.  Built from + - * / only, so that the results are the same
@@ -47,6 +52,12 @@ void format_latitude(int row, char *out, size_t size);
  * COLUMN ... COLUMN + 1, in -180 ... 180: column 0 is "0.5W", 179 "179.5W",
  * 180 "179.5E", 359 "0.5E". */
 void format_longitude(int column, char *out, size_t size);
+
+/* Cell CELL (row * GRID_COLS + column) by its centre, latitude and
+ * longitude with one space between, as the title writes it: "33.5S 2.5E".
+ * Room for CELL_NAME_SIZE bytes is always enough. */
+#define CELL_NAME_SIZE 32
+void format_cell_name(int cell, char *out, size_t size);
 
 /* The cell that holds latitude LAT (degrees north, -90 ... 90) and longitude
  * EAST (degrees east, any value, taken modulo 360): row floor(90 - LAT)

@@ -64,7 +64,7 @@ void release_terrain_mesh(TERRAIN_MESH *mesh);
 int init_terrain_mesh(void);
 
 /* The terrain camera: doubles in mesh units and degrees.  Written only by
- * terrain_update_step; terrain_y is app.h's, set on entry to the view. */
+ * terrain_update_step; terrain_y is viewer_state.h's, set on entry to the view. */
 extern double terrain_x;     /* 0.0 ... 359.0 */
 extern double terrain_z;     /* 0.0 ... 179.0 */
 extern double terrain_pitch; /* about x, not limited */

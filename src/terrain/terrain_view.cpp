@@ -12,12 +12,12 @@
 #include <alleggl.h>
 #include <math.h>
 
+#include "overlay.h"
 #include "viewer_state.h"
 #include "data.h"
 #include "readout.h"
 #include "surface.h"
 
-#define DEGREES_TO_RADIANS 0.017453292519943295
 #define FLY_STEP 0.1
 #define RIGHT_BUTTON 2
 #define X_LIMIT 359.0
@@ -150,8 +150,6 @@ static void draw_ocean_water(const TERRAIN_WINDOW *w)
 
 void place_terrain_camera(void)
 {
-   static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
-
    glMatrixMode(GL_MODELVIEW);
    glLoadIdentity();
    glRotatef((float)terrain_pitch, 1.0f, 0.0f, 0.0f);
@@ -162,7 +160,7 @@ void place_terrain_camera(void)
    glDisable(GL_BLEND);
    glEnable(GL_LIGHTING);
    /* After the camera: a light from (5, 50, 120) in mesh space. */
-   glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+   glLightfv(GL_LIGHT0, GL_POSITION, TERRAIN_LIGHT_POSITION);
 }
 
 /* Expects the frame's bracket open and the buffers cleared.  Leaves the

@@ -23,7 +23,7 @@
 
 #include "data.h"
 #include "files.h"
-#include "temp_folder.h"
+#include "scratch_fixture.h"
 
 /* The names of the .dat files opened so far, for the death tests. */
 static std::string opened_dat_files;
@@ -78,22 +78,9 @@ void write_bytes(const char *name, const BYTES &bytes)
 }
 
 /* Each test runs in a fresh empty directory of its own. */
-class GridFileTest : public ::testing::Test {
+class GridFileTest : public ScratchWorkingFolder {
  protected:
-   std::string dir;
-   char old_cwd[4096];
-   void SetUp() override
-   {
-      dir = make_temp_folder("data");
-      ASSERT_FALSE(dir.empty());
-      ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd) != NULL);
-      ASSERT_EQ(0, chdir(dir.c_str()));
-   }
-   void TearDown() override
-   {
-      ASSERT_EQ(0, chdir(old_cwd));
-      ASSERT_EQ(0, remove_folder(dir));
-   }
+   GridFileTest() : ScratchWorkingFolder("data") {}
 };
 
 struct INT32_CASE {

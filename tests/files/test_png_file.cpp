@@ -18,23 +18,13 @@
 #include <vector>
 
 #include "files.h"
-#include "temp_folder.h"
+#include "scratch_fixture.h"
 
 namespace {
 
-class PngFile : public ::testing::Test {
+class PngFile : public ScratchFolder {
 protected:
-   std::string dir;
-
-   void SetUp() override
-   {
-      dir = make_temp_folder("png");
-      ASSERT_FALSE(dir.empty());
-   }
-
-   void TearDown() override { EXPECT_EQ(remove_folder(dir), 0); }
-
-   std::string path(const char *name) const { return dir + "/" + name; }
+   PngFile() : ScratchFolder("png") {}
 
    int entries() const
    {

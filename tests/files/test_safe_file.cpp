@@ -17,23 +17,13 @@
 #include <string>
 
 #include "files.h"
-#include "temp_folder.h"
+#include "scratch_fixture.h"
 
 namespace {
 
-class SafeFile : public ::testing::Test {
+class SafeFile : public ScratchFolder {
 protected:
-   std::string dir;
-
-   void SetUp() override
-   {
-      dir = make_temp_folder("safe");
-      ASSERT_FALSE(dir.empty());
-   }
-
-   void TearDown() override { EXPECT_EQ(remove_folder(dir), 0); }
-
-   std::string path(const char *name) const { return dir + "/" + name; }
+   SafeFile() : ScratchFolder("safe") {}
 
    void put(const char *name, const std::string &bytes, mode_t mode = 0644)
    {

@@ -7,6 +7,7 @@
  * 1 (shown wrongly), the others 0.  Their standard output goes to /dev/null.
  */
 #include "gridtool.h"
+#include "surface.h"
 
 #include <fcntl.h>
 #include <stdint.h>

@@ -17,29 +17,13 @@
 #include <vector>
 
 #include "readout.h"
-#include "temp_folder.h"
+#include "scratch_fixture.h"
 
 namespace {
 
-class FramePicture : public ::testing::Test {
+class FramePicture : public ScratchWorkingFolder {
 protected:
-   std::string dir, home;
-
-   void SetUp() override
-   {
-      dir = make_temp_folder("picture");
-      ASSERT_FALSE(dir.empty());
-      char cwd[4096];
-      ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-      home = cwd;
-      ASSERT_EQ(chdir(dir.c_str()), 0);
-   }
-
-   void TearDown() override
-   {
-      EXPECT_EQ(chdir(home.c_str()), 0);
-      EXPECT_EQ(remove_folder(dir), 0);
-   }
+   FramePicture() : ScratchWorkingFolder("picture") {}
 
    std::set<std::string> names() const
    {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "data.h"
-#include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 #include "terrain.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "gridtool.h"
+#include "import_cells.h"
+#include "surface.h"
 
 /* How a pixel's part in a cell is weighted along latitude. */
 enum LATITUDE_WEIGHT {

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "files.h"
-#include "gridtool.h"
+#include "source_options.h"
+#include "surface.h"
 #include "surface/reference_water.h"
 #include "temp_folder.h"
 

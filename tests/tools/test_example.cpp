@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 #include "temp_folder.h"
 
 namespace {
@@ -30,7 +32,7 @@ LAYERS default_planet(void)
    for (int k = 0; k < 3 && status == 0; k++) {
       float lo, hi;
       layers.grids[k].assign(GRID_CELLS, 0.0f);
-      std::string path = run + "/" + LAYER_FILES[k];
+      std::string path = run + "/" + GRID_LAYER_FILES[k];
       if (load_grid_file(path.c_str(), layers.grids[k].data(), &lo, &hi) != 0)
          layers.grids[k].clear();
    }
@@ -74,7 +76,7 @@ class DefaultPlanet : public ::testing::Test {
    void SetUp() override
    {
       for (int k = 0; k < 3; k++)
-         ASSERT_EQ(planet().grids[k].size(), (size_t)GRID_CELLS) << LAYER_FILES[k] << " missing";
+         ASSERT_EQ(planet().grids[k].size(), (size_t)GRID_CELLS) << GRID_LAYER_FILES[k] << " missing";
    }
 };
 
@@ -112,6 +114,6 @@ TEST_F(DefaultPlanet, InertiaAndAlbedoAreTheSyntheticPlanetsOfSeedOne)
       int differ = 0;
       for (int i = 0; i < GRID_CELLS; i++)
          differ += planet().grids[k][i] != grid_value_from_stored(stored[k][i]);
-      EXPECT_EQ(differ, 0) << LAYER_FILES[k];
+      EXPECT_EQ(differ, 0) << GRID_LAYER_FILES[k];
    }
 }

@@ -9,7 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "gridtool.h"
+#include "measure.h"
+#include "import.h"
+#include "surface.h"
 
 TEST(ViewerLevels, StepsOfHundredThatTheKeysReach)
 {

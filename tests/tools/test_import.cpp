@@ -21,6 +21,9 @@
 #include <ogr_srs_api.h>
 
 #include "gridtool.h"
+#include "synth.h"
+#include "import.h"
+#include "surface.h"
 #include "temp_folder.h"
 
 namespace {

@@ -10,7 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "gridtool.h"
+#include "import.h"
+#include "import_cells.h"
+#include "surface.h"
 #include "naive_average.h"
 
 namespace {

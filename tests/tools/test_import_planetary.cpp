@@ -17,9 +17,12 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
-#include "gridtool.h"
+#include "synth.h"
+#include "import.h"
+#include "import_cells.h"
+#include "surface.h"
 #include "naive_average.h"
-#include "temp_folder.h"
+#include "scratch_fixture.h"
 
 namespace {
 
@@ -115,18 +118,14 @@ int count_differences(const std::vector<double> &a, const std::vector<double> &b
    return differ;
 }
 
-class Planetary : public ::testing::Test {
+class Planetary : public ScratchFolder {
  protected:
-   std::string dir;
+   Planetary() : ScratchFolder("planetary") {}
    void SetUp() override
    {
-      dir = make_temp_folder("planetary");
-      ASSERT_FALSE(dir.empty());
+      ScratchFolder::SetUp();
       GDALAllRegister();
    }
-   void TearDown() override { EXPECT_EQ(remove_folder(dir), 0); }
-
-   std::string path(const std::string &name) const { return dir + "/" + name; }
 
    /* How many cells of SOURCE, imported with the defaults, differ from
     * WANT; -1 with a message in ERROR if SOURCE was not written ("") or its

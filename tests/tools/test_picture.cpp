@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gridtool.h"
+#include "measure.h"
+#include "surface.h"
 #include "temp_folder.h"
 
 namespace {

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "measure.h"
+#include "import.h"
+#include "surface.h"
 #include "temp_folder.h"
 
 namespace {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "gridtool.h"
+#include "synth.h"
+#include "surface.h"
 #include "temp_folder.h"
 
 namespace {

@@ -7,12 +7,15 @@
  * largest.
  */
 #include "gridtool.h"
+#include "front.h"
 
 #include <math.h>
 #include <stdio.h>
 
 #include <string>
 #include <vector>
+
+#include "surface.h"
 
 static const char *BASINS_USAGE =
    "usage: korvi-grid basins [--top N] [--radius KM] [--csv] TOPO\n"
@@ -74,10 +77,9 @@ static std::string place(int cell, const char *empty)
 {
    if (cell < 0)
       return empty;
-   char lat[16], lon[16];
-   format_latitude(cell / GRID_COLS, lat, sizeof lat);
-   format_longitude(cell % GRID_COLS, lon, sizeof lon);
-   return std::string(lat) + " " + lon;
+   char name[CELL_NAME_SIZE];
+   format_cell_name(cell, name, sizeof name);
+   return name;
 }
 
 /* A spill level, or EMPTY where the basin never spills. */

@@ -11,6 +11,8 @@
  * from a build tree; the files go in place together, as folder's do.
  */
 #include "gridtool.h"
+#include "synth.h"
+#include "source_options.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -67,7 +69,7 @@ typedef struct EXAMPLE_PLAN {
    const char *dir;
    int force, keep, quiet;
    int make_dir;        /* DIR does not exist yet */
-   int write[3];        /* LAYER_FILES[k] is to be written (else kept) */
+   int write[3];        /* GRID_LAYER_FILES[k] is to be written (else kept) */
    std::string paths[3];
    std::string product; /* the label, once found */
 } EXAMPLE_PLAN;
@@ -135,13 +137,13 @@ static int choose_files(EXAMPLE_PLAN *plan)
    struct stat st;
    if (stat(plan->dir, &st) != 0 && errno == ENOENT && lstat(plan->dir, &st) != 0)
       plan->make_dir = 1;
-   else if (require_directory("example", plan->dir) != 0)
+   else if (require_directory("example", plan->dir) < 0)
       return 1;
    for (int k = 0; k < 3; k++) {
-      plan->paths[k] = std::string(plan->dir) + "/" + LAYER_FILES[k];
+      plan->paths[k] = std::string(plan->dir) + "/" + GRID_LAYER_FILES[k];
       plan->write[k] = !(plan->keep && lstat(plan->paths[k].c_str(), &st) == 0);
       if (plan->write[k] &&
-          refuse_output("example", plan->product.c_str(), plan->paths[k].c_str(), plan->force))
+          refuse_output("example", plan->product.c_str(), plan->paths[k].c_str(), plan->force) < 0)
          return 1;
    }
    return 0;

@@ -9,12 +9,15 @@
  * of the globe's picture and its title, not of an interpolated surface.
  */
 #include "gridtool.h"
+#include "front.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include <memory>
 #include <vector>
+
+#include "surface.h"
 
 static const char *FLOOD_USAGE =
    "usage: korvi-grid flood [--radius KM] [--ocean PLACE] TOPO LEVEL\n"
@@ -201,10 +204,9 @@ static void print_level(const FLOOD_STATS *s, double radius)
 static void print_heading(const FLOOD_PLAN *plan, double level, int source)
 {
    if (plan->ocean) {
-      char lat[16], lon[16];
-      format_latitude(source / GRID_COLS, lat, sizeof lat);
-      format_longitude(source % GRID_COLS, lon, sizeof lon);
-      printf("ocean from: %s %s (only the water that fills from there)\n", lat, lon);
+      char name[CELL_NAME_SIZE];
+      format_cell_name(source, name, sizeof name);
+      printf("ocean from: %s (only the water that fills from there)\n", name);
    }
    printf("level: %.17g\n", level);
    if (plan->has_target)

@@ -6,6 +6,7 @@
  * failure before the renames leaves the folder as it was.
  */
 #include "gridtool.h"
+#include "source_options.h"
 
 #include <stdio.h>
 
@@ -79,9 +80,9 @@ static int read_folder_arguments(const std::vector<ARGUMENT> &given, FOLDER_PLAN
 static int choose_outputs(FOLDER_PLAN *plan)
 {
    for (int k = 0; k < 3; k++) {
-      plan->paths[k] = std::string(plan->dir) + "/" + LAYER_FILES[k];
+      plan->paths[k] = std::string(plan->dir) + "/" + GRID_LAYER_FILES[k];
       plan->choices[k].plan.output = plan->paths[k].c_str();
-      if (refuse_output("folder", plan->choices[k].source, plan->paths[k].c_str(), plan->force))
+      if (refuse_output("folder", plan->choices[k].source, plan->paths[k].c_str(), plan->force) < 0)
          return 1;
    }
    return 0;
@@ -135,7 +136,7 @@ int cmd_folder(int argc, char **argv)
    FOLDER_PLAN plan;
    if ((status = read_folder_arguments(given, &plan)) != 0)
       return status;
-   if (require_directory("folder", plan.dir) != 0 || choose_outputs(&plan) != 0)
+   if (require_directory("folder", plan.dir) < 0 || choose_outputs(&plan) != 0)
       return 1;
    int placed = import_all(&plan) != 0 ? PLACED_NONE : place_grids_together("folder", grids(&plan));
    if (placed == PLACED_NONE)

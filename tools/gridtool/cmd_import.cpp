@@ -6,6 +6,7 @@
  * output is written whole or not at all, after every check has passed.
  */
 #include "gridtool.h"
+#include "source_options.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -62,7 +63,7 @@ int cmd_import(int argc, char **argv)
    choice.source = args[0];
    choice.plan.output = args[1];
    int force = option_value(given, IMPORT_FORCE) != NULL;
-   if (refuse_output("import", choice.source, choice.plan.output, force))
+   if (refuse_output("import", choice.source, choice.plan.output, force) < 0)
       return 1;
    return import_and_write(&choice, option_value(given, IMPORT_QUIET) != NULL);
 }

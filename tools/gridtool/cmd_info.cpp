@@ -6,6 +6,7 @@
  * and the verdict's problems are the ones folder checks its files for.
  */
 #include "gridtool.h"
+#include "front.h"
 
 #include <stdio.h>
 

@@ -6,6 +6,7 @@
  * shows, cell for pixel.
  */
 #include "gridtool.h"
+#include "front.h"
 
 #include <stdio.h>
 

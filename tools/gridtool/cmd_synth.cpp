@@ -5,6 +5,8 @@
  * write), one after the other; a failure stops at the file that failed.
  */
 #include "gridtool.h"
+#include "synth.h"
+#include "front.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -36,7 +38,7 @@ static int write_planet(uint32_t seed, const char *dir)
    synth_planet(seed, topo.data(), inertia.data(), albedo.data());
    const int32_t *grids[3] = {topo.data(), inertia.data(), albedo.data()};
    for (int k = 0; k < 3; k++) {
-      std::string path = std::string(dir) + "/" + LAYER_FILES[k];
+      std::string path = std::string(dir) + "/" + GRID_LAYER_FILES[k];
       if (write_grid_atomic(path.c_str(), grids[k]) < 0) {
          fprintf(stderr, "korvi-grid synth: cannot write %s: %s\n", path.c_str(), strerror(errno));
          return 1;
@@ -59,7 +61,7 @@ int cmd_synth(int argc, char **argv)
    if (args.size() > 1)
       return usage_error(&SYNTH_LINE, "unexpected argument", args[1]);
    const char *dir = args.empty() ? "." : args[0];
-   if (require_directory("synth", dir) != 0)
+   if (require_directory("synth", dir) < 0)
       return 1;
    return write_planet((uint32_t)seed, dir);
 }

@@ -8,7 +8,7 @@
  * a cluster of short options, and a long option must be named in full,
  * since getopt would take an abbreviation.
  */
-#include "gridtool.h"
+#include "front.h"
 
 #include <ctype.h>
 #include <errno.h>

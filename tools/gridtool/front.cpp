@@ -7,7 +7,7 @@
  * usage; each function prints one line naming the command and says whether
  * it went well, and the command chooses what follows.
  */
-#include "gridtool.h"
+#include "front.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -21,8 +21,6 @@
 
 #include "files.h"
 
-const char *const LAYER_FILES[3] = {"topo.dat", "inertia.dat", "albedo.dat"};
-
 int require_directory(const char *command, const char *path)
 {
    struct stat st;
@@ -32,7 +30,7 @@ int require_directory(const char *command, const char *path)
       fprintf(stderr, "korvi-grid %s: %s is not a directory\n", command, path);
    else
       return 0;
-   return 1;
+   return -1;
 }
 
 int load_for_command(const char *command, const char *path, LOADED_GRID *grid)
@@ -60,19 +58,19 @@ int refuse_output(const char *command, const char *source, const char *output, i
       return 0;
    if (stat(source, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino) {
       fprintf(stderr, "korvi-grid %s: %s is the source itself; nothing written\n", command, output);
-      return 1;
+      return -1;
    }
    if (!S_ISREG(st.st_mode)) {
       fprintf(stderr, "korvi-grid %s: %s is not a regular file; nothing written\n", command,
               output);
-      return 1;
+      return -1;
    }
    if (st.st_size != GRID_FILE_BYTES && !force) {
       fprintf(stderr,
               "korvi-grid %s: %s is not a grid file (%lld bytes, a grid file has %d); nothing\n"
               "written.  Pass --force to replace it.\n",
               command, output, (long long)st.st_size, GRID_FILE_BYTES);
-      return 1;
+      return -1;
    }
    return 0;
 }

@@ -13,12 +13,14 @@
  * that bound it, so that a cell's mean times its area is the integral of
  * the source over it, at the poles as at the equator.
  */
-#include "gridtool.h"
+#include "import_cells.h"
 
 #include <math.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "surface.h"
 
 int snap_to_whole_degrees(double *edges, int count)
 {
@@ -140,14 +142,13 @@ static void add_row_by_column(const CELL_AVERAGE *avg, const double *row, double
 
 double row_part_area(double edge_a, double edge_b, int row)
 {
-   const double RADIANS = 3.14159265358979323846 / 180.0;
    double lo = std::max({std::min(edge_a, edge_b), 89.0 - row, -90.0});
    double hi = std::min({std::max(edge_a, edge_b), 90.0 - row, 90.0});
    if (!(lo < hi))
       return 0.0;
    /* sin(hi) - sin(lo), without the cancellation of two near numbers at the
     * poles. */
-   return 2.0 * cos((hi + lo) / 2.0 * RADIANS) * sin((hi - lo) / 2.0 * RADIANS);
+   return 2.0 * cos((hi + lo) / 2.0 * DEGREES_TO_RADIANS) * sin((hi - lo) / 2.0 * DEGREES_TO_RADIANS);
 }
 
 void add_source_rows(CELL_AVERAGE *avg, int first, int count, const double *values)

@@ -1,7 +1,7 @@
 /* import_gdal.h: what the four files of the import through GDAL share:
  * opening the source (import_open.cpp, which also runs the import), where
  * its pixels lie (import_locate.cpp), the direct average read in strips
- * (import_strips.cpp) and GDAL's warper path (import_warp.cpp).  gridtool.h
+ * (import_strips.cpp) and GDAL's warper path (import_warp.cpp).  import.h
  * declares the import itself; nothing outside these files includes this.
  *
  * The design decision: GDAL only reads the samples and turns the map's
@@ -17,7 +17,7 @@
 #ifndef KORVI_IMPORT_GDAL_H
 #define KORVI_IMPORT_GDAL_H
 
-#include "gridtool.h"
+#include "import.h"
 
 #include <gdal.h>
 

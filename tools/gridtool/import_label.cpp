@@ -9,7 +9,7 @@
  * labels themselves come from GDAL too (its json:PDS and json:ISIS3
  * metadata), so no label text is parsed here.
  */
-#include "gridtool.h"
+#include "import.h"
 
 #include <math.h>
 #include <string.h>

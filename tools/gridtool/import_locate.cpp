@@ -8,6 +8,7 @@
  * row, as east longitude and planetocentric latitude in degrees.
  */
 #include "import_gdal.h"
+#include "import_cells.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -20,8 +21,8 @@
 #include <algorithm>
 #include <vector>
 
-static const double DEGREE_IN_RADIANS = 0.0174532925199433;
-static const double PI = 3.14159265358979323846;
+#include "surface.h"
+
 
 static std::string number_text(double v)
 {
@@ -107,7 +108,7 @@ static void to_planetocentric(std::vector<double> *lat, double ratio)
 {
    for (double &v : *lat)
       if (fabs(v) < 90.0)
-         v = atan(ratio * ratio * tan(v * PI / 180.0)) * 180.0 / PI;
+         v = atan(ratio * ratio * tan(v * DEGREES_TO_RADIANS)) / DEGREES_TO_RADIANS;
 }
 
 /* The map's column edges along the row of false northing NORTHING and its
@@ -414,7 +415,7 @@ int locate_pixels(SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info, std::
       if (take_as_degrees(src, plan, info, error) < 0)
          return -1;
    } else if (OSRIsGeographic(srs)) {
-      if (fabs(OSRGetAngularUnits(srs, NULL) - DEGREE_IN_RADIANS) > 1e-12) {
+      if (fabs(OSRGetAngularUnits(srs, NULL) - DEGREES_TO_RADIANS) > 1e-12) {
          *error = "measures its longitudes and latitudes in a unit other than degrees";
          return -1;
       }

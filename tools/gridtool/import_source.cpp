@@ -7,7 +7,7 @@
  * their source comes, and only then checked, so folder can give each of
  * its three sources options of its own while import takes them anywhere.
  */
-#include "gridtool.h"
+#include "source_options.h"
 
 #include <getopt.h>
 #include <math.h>

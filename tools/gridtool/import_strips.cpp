@@ -7,6 +7,7 @@
  * held to what one row of the raster's blocks needs.
  */
 #include "import_gdal.h"
+#include "import_cells.h"
 
 #include <math.h>
 #include <string.h>

@@ -50,9 +50,9 @@ static int warp_average(GDALDatasetH values, GDALDatasetH window, const IMPORT_P
    }
    if (plan->progress)
       GDALWarpAppOptionsSetProgress(options, plan->progress, plan->progress_data);
-   int usage_error = 0;
+   int bad_options = 0; /* GDAL sets it when it finds the options unusable */
    GDALDatasetH sources[1] = {values};
-   GDALDatasetH result = GDALWarp(NULL, window, 1, sources, options, &usage_error);
+   GDALDatasetH result = GDALWarp(NULL, window, 1, sources, options, &bad_options);
    GDALWarpAppOptionsFree(options);
    if (!result) {
       *error = last_gdal_message("GDAL could not resample the source");

@@ -4,6 +4,7 @@
  * --help prints it.  Each command lives in a file of its own, cmd_NAME.cpp,
  * and is declared in gridtool.h. */
 #include "gridtool.h"
+#include "front.h"
 #include "korvi_version.h"
 
 #include <stdio.h>

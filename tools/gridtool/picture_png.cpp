@@ -5,12 +5,13 @@
  * the left.  The grid's columns run westward from longitude 0, so the
  * picture is their mirror image: pixel x shows column 359 - x.
  */
-#include "gridtool.h"
+#include "measure.h"
 
 #include <errno.h>
 #include <string.h>
 
 #include "files.h"
+#include "surface.h"
 
 void build_picture(const float *grid, float lo, float hi, int flooded, int level,
                    unsigned char *rgb)

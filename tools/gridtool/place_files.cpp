@@ -7,7 +7,7 @@
  * any failure before the renames leaves the folder as it was, and a signal
  * cannot cut the renames apart.
  */
-#include "gridtool.h"
+#include "front.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -9,11 +9,13 @@
  * spread, then young shield volcanoes on top.  Only + - * / sqrt and floor
  * are used (see synth_noise.cpp), so a seed gives the same bytes everywhere.
  */
-#include "gridtool.h"
+#include "synth.h"
 
 #include <math.h>
 
 #include <vector>
+
+#include "surface.h"
 
 /* Streams of the feature generator: each kind of feature draws its own
  * random numbers, so changing one kind's count leaves the others alone. */

@@ -7,7 +7,7 @@
  * come from sin_degrees (surface.h).  The tool is compiled with
  * -ffp-contract=off so that no compiler fuses a multiply and an add.
  */
-#include "gridtool.h"
+#include "synth.h"
 
 #include <math.h>
 

@@ -2,8 +2,8 @@
  * loop and the exit report; korvi.ini, its five settings; and how the run is
  * ended from outside (a stop signal, the loss of the X display).
  *
- * This is the top of the viewer: it calls the views, the readout and the
- * shared viewer state, and nothing below calls it.  main is its only caller
+ * This is the top of the viewer: it calls the views, the readout, the
+ * overlay and the shared viewer state, and nothing below calls it.  main is its only caller
  * but the tests.
  */
 #ifndef KORVI_PROGRAM_H
@@ -29,6 +29,10 @@ int init_viewer(void);
 /* One frame of the shown view, then the view keys, until Escape is held or
  * a stop signal has come. */
 void run_main_loop(void);
+
+/* Formats the exit report "Frames: N, Seconds: S, FPS: F" into BUF, from
+ * FRAMES drawn over TICKS of 20 ms. */
+void format_exit_report(char *buf, int size, int frames, int ticks);
 
 /* Shows "Frames: N, Seconds: S, FPS: F" (after the window is closed). */
 void show_exit_report(void);

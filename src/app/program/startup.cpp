@@ -12,11 +12,13 @@
 #include <alleggl.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "globe.h"
 #include "terrain.h"
 #include "readout.h"
+#include "overlay.h"
 #include "viewer_state.h"
 #include "data.h"
 #include "files.h"
@@ -118,8 +120,8 @@ static void set_initial_gl_state(void)
    glHint(GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE);
    glEnableClientState(GL_VERTEX_ARRAY);
    glEnableClientState(GL_NORMAL_ARRAY);
-   globe_rotate_step = 10.0;
-   globe_zoom_step = 0.2;
+   globe_rotate_step = GLOBE_ROTATE_STEP;
+   globe_zoom_step = GLOBE_ZOOM_STEP;
    glFogi(GL_FOG_MODE, GL_LINEAR);
    glFogf(GL_FOG_DENSITY, 0.15f);
    glFogi(GL_FOG_START, 35);
@@ -190,6 +192,16 @@ void run_main_loop(void)
          terrain_view_frame();
       handle_mode_keys();
    }
+}
+
+void format_exit_report(char *buf, int size, int frames, int ticks)
+{
+   /* The 0.02 is a float on purpose: the product is then formed in double,
+    * which is why 1000 frames over 500 ticks print 100.000002. */
+   const float tick_seconds = 0.02f;
+   double fps = (double)frames / ((double)ticks * (double)tick_seconds);
+   snprintf(buf, (size_t)size, "Frames: %i, Seconds: %i, FPS: %f", frames,
+            ticks / TICKS_PER_SECOND, fps);
 }
 
 void show_exit_report(void)

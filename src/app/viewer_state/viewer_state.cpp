@@ -8,7 +8,6 @@
 
 #include <allegro.h>
 #include <GL/gl.h>
-#include <stdio.h>
 
 #include "data.h"
 #include "files.h"
@@ -20,9 +19,7 @@ int frame_count = 0;
 int globe_logic_ticks = 0;
 int terrain_logic_ticks = 0;
 double terrain_y = 0.0;
-double globe_rotate_step = 0.0;
-double globe_zoom_step = 0.0;
-FONT *overlay_font = NULL;
+const float TERRAIN_LIGHT_POSITION[4] = {5.0f, 50.0f, 120.0f, 0.0f};
 
 void timer_tick(void)
 {
@@ -60,8 +57,6 @@ void step_water_level(void)
 
 void set_view_mode(int mode)
 {
-   static const GLfloat light_position[4] = {5.0f, 50.0f, 120.0f, 0.0f};
-
    if (mode == view_mode)
       return;
    if (mode == VIEW_GLOBE) {
@@ -72,7 +67,7 @@ void set_view_mode(int mode)
       view_mode = VIEW_TERRAIN;
       terrain_y = TERRAIN_ENTRY_HEIGHT;
       glEnable(GL_LIGHT0);
-      glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+      glLightfv(GL_LIGHT0, GL_POSITION, TERRAIN_LIGHT_POSITION);
       glEnable(GL_LIGHTING);
    }
 }
@@ -83,14 +78,4 @@ void handle_mode_keys(void)
       set_view_mode(VIEW_TERRAIN);
    if (key[KEY_END])
       set_view_mode(VIEW_GLOBE);
-}
-
-void format_exit_report(char *buf, int size, int frames, int ticks)
-{
-   /* The 0.02 is a float on purpose: the product is then formed in double,
-    * which is why 1000 frames over 500 ticks print 100.000002. */
-   const float tick_seconds = 0.02f;
-   double fps = (double)frames / ((double)ticks * (double)tick_seconds);
-   snprintf(buf, (size_t)size, "Frames: %i, Seconds: %i, FPS: %f", frames,
-            ticks / TICKS_PER_SECOND, fps);
 }

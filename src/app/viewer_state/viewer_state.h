@@ -1,6 +1,6 @@
-/* viewer_state.h: the viewer state that the views and the main loop share, the 50 Hz
- * tick and its catch-up rule, the water-level rule, the view switch, and the
- * pointer and text drawn over both views.
+/* viewer_state.h: the viewer state that the views and the main loop share,
+ * the 50 Hz tick and its catch-up rule, the water-level rule, the view
+ * switch and ocean mode.
  *
  * One thread runs everything but timer_tick, which Allegro calls from its
  * timer context; tick_count is the only variable the two share, and it is
@@ -14,8 +14,6 @@
 #include "data.h"
 #include "surface.h"
 
-struct FONT;
-
 #define VIEW_GLOBE 0
 #define VIEW_TERRAIN 1
 
@@ -23,7 +21,11 @@ struct FONT;
 #define TICKS_PER_SECOND 50
 #define WATER_LEVEL_STEP 100
 #define TERRAIN_ENTRY_HEIGHT 10.0
-#define TEXT_BUFFER_SIZE 512
+
+/* Light 0 of the terrain view, a directional light from (5, 50, 120): set
+ * by set_view_mode on entry and again by the terrain view after it places
+ * its camera in every frame. */
+extern const float TERRAIN_LIGHT_POSITION[4];
 
 /* The projection both views draw under: glFrustum(-PROJECTION_RIGHT,
  * PROJECTION_RIGHT, -PROJECTION_TOP, PROJECTION_TOP, PROJECTION_NEAR,
@@ -47,11 +49,6 @@ extern int globe_logic_ticks;
 extern int terrain_logic_ticks;
 /* Written by set_view_mode on entry to the terrain view; read by its drawing. */
 extern double terrain_y;
-/* Written once by init_viewer; read by the globe view's update. */
-extern double globe_rotate_step;
-extern double globe_zoom_step;
-/* Written once by init_viewer (the built-in font converted for GL text). */
-extern FONT *overlay_font;
 
 /* Ocean mode (ocean_mode.cpp): water that fills only what it reaches from
  * a source cell, instead of every cell below the level.  All written only
@@ -92,19 +89,5 @@ void set_view_mode(int mode);
 
 /* Home: terrain view; then End: globe view.  Once per main-loop pass. */
 void handle_mode_keys(void);
-
-/* Formats the exit report "Frames: N, Seconds: S, FPS: F" into BUF. */
-void format_exit_report(char *buf, int size, int frames, int ticks);
-
-/* The translucent cyan pointer triangle at the mouse position.  Leaves
- * texturing off, blending on, colour (0, 1, 1, 0.5), matrices as they were. */
-void draw_mouse_pointer(void);
-
-/* Prints a printf-style text in FONT at eye coordinates (x, y, z), over
- * everything.  A text longer than TEXT_BUFFER_SIZE - 1 bytes is cut.  Leaves
- * texturing on, blending off, depth test on, matrices as they were. */
-void draw_text_overlay(FONT *font, float x, float y, float z, int colour,
-                       const char *format, ...)
-   __attribute__((format(printf, 6, 7)));
 
 #endif

@@ -1,5 +1,5 @@
 /* Tests of the shared viewer state: the water-level rule, the catch-up of
- * ticks, the view switch and the exit report.  Keys are set in Allegro's
+ * ticks, the view switch and ocean mode.  Keys are set in Allegro's
  * key[] directly; no keyboard driver or window is needed (the GL calls of the
  * view switch go to no context and do nothing). */
 #include <gtest/gtest.h>
@@ -226,27 +226,6 @@ TEST(OceanMode, FreshPressOnceUntilReleased)
    for (const auto &t : ticks)
       EXPECT_EQ(fresh_ocean_press(t.down), t.fresh);
    fresh_ocean_press(0);
-}
-
-TEST(ExitReport, FormatAndSinglePrecisionTickLength)
-{
-   struct {
-      int frames, ticks;
-      const char *expected;
-   } cases[] = {
-      {1000, 500, "Frames: 1000, Seconds: 10, FPS: 100.000002"},
-      {7, 149, "Frames: 7, Seconds: 2, FPS: 2.348993"},
-      {0, 50, "Frames: 0, Seconds: 1, FPS: 0.000000"},
-      {3, 0, "Frames: 3, Seconds: 0, FPS: inf"},
-   };
-   char buf[128];
-   for (auto &c : cases) {
-      format_exit_report(buf, (int)sizeof buf, c.frames, c.ticks);
-      EXPECT_STREQ(c.expected, buf);
-   }
-   format_exit_report(buf, (int)sizeof buf, 0, 0);
-   EXPECT_TRUE(strstr(buf, "Frames: 0, Seconds: 0, FPS: ") == buf);
-   EXPECT_TRUE(strstr(buf, "nan") != NULL) << buf;
 }
 
 } // namespace

@@ -3,12 +3,14 @@
  * Neither routine restores the GL state it changes; the state each leaves is
  * part of its contract, and the next drawing starts from it.
  */
-#include "viewer_state.h"
+#include "overlay.h"
 
 #include <allegro.h>
 #include <alleggl.h>
 #include <stdarg.h>
 #include <stdio.h>
+
+FONT *overlay_font = NULL;
 
 void draw_mouse_pointer(void)
 {
