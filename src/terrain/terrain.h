@@ -73,8 +73,10 @@ extern double terrain_yaw;   /* about y, not limited or wrapped */
 /* One tick of the terrain view's controls, from the input of that tick:
  * mouse motion MICKEY_X, MICKEY_Y, Allegro's button bits BUTTONS and whether
  * Up and Down are held.  Only with the right button (bit 2): mouse look, then
- * flying 0.1 along the yaw, then the wrap of x and z to the opposite edge.
- * Then, whatever the buttons, step_water_level reads P and O from key[]. */
+ * flying 0.1 along the yaw as the mirrored picture shows it (yaw 0 towards
+ * smaller z, north; yaw 90 towards smaller x, east), then the wrap of x and
+ * z to the opposite edge.  Then, whatever the buttons, step_water_level
+ * reads P and O from key[]. */
 void terrain_update_step(int mickey_x, int mickey_y, int buttons, int key_up, int key_down);
 
 /* The window of cells around the camera: bounds truncated toward zero. */
@@ -138,9 +140,12 @@ int terrain_water_strips(const TERRAIN_WINDOW *w, int r, const float *spill, int
                          WATER_STRIP *out);
 
 /* The terrain's camera and light: loads the modelview from the camera
- * variables and terrain_y, turns texturing and blending off and lighting on,
- * and places light 0 at (5, 50, 120, 0) in mesh space.  Expects the GL
- * context current; leaves the matrix mode at GL_MODELVIEW. */
+ * variables and terrain_y with the mesh reflected in x (so that east lies
+ * to the right when facing north: columns count westward), sets clockwise
+ * front faces for the reflected scene, turns texturing and blending off and
+ * lighting on, and places light 0 at TERRAIN_LIGHT_POSITION in mesh space.
+ * Expects the GL context current; leaves the matrix mode at GL_MODELVIEW
+ * and GL_CW front faces (the frame turns GL_CCW back before the pointer). */
 void place_terrain_camera(void);
 
 /* One frame of the terrain view: the pending ticks' controls, then the

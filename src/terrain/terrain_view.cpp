@@ -5,6 +5,14 @@
  * the GL calls themselves is testable without a window.  When the mesh could
  * not be built the view still draws its water plane, pointer and text.  In
  * ocean mode the water covers the ocean's squares instead of the window.
+ *
+ * The mesh's x is the grid column, and columns count westward; drawn as it
+ * stands, the terrain would be the planet's mirror image (west on the
+ * right when facing north).  So the scene is drawn mirrored in x: the
+ * camera places the mesh under a reflection, east comes out on the right,
+ * and the flight moves along what the mirrored picture shows ahead.  A
+ * reflection turns every face over, so the mirrored scene is drawn with
+ * clockwise front faces.
  */
 #include "terrain.h"
 
@@ -56,14 +64,16 @@ void terrain_update_step(int mickey_x, int mickey_y, int buttons, int key_up, in
    if (buttons & RIGHT_BUTTON) {
       terrain_pitch += mickey_y;
       terrain_yaw += mickey_x;
-      /* Level flight along the yaw: at yaw 0 forward is -z, at 90 it is +x. */
+      /* Level flight along the yaw as the mirrored picture shows it: at
+       * yaw 0 forward is -z (north), at 90 it is -x (east, to smaller
+       * columns), the way a right turn from north faces. */
       double theta = terrain_yaw * DEGREES_TO_RADIANS;
       if (key_up) {
-         terrain_x += sin(theta) * FLY_STEP;
+         terrain_x -= sin(theta) * FLY_STEP;
          terrain_z -= cos(theta) * FLY_STEP;
       }
       if (key_down) {
-         terrain_x -= sin(theta) * FLY_STEP;
+         terrain_x += sin(theta) * FLY_STEP;
          terrain_z += cos(theta) * FLY_STEP;
       }
       terrain_x = wrap_coordinate(terrain_x, X_LIMIT);
@@ -154,7 +164,10 @@ void place_terrain_camera(void)
    glLoadIdentity();
    glRotatef((float)terrain_pitch, 1.0f, 0.0f, 0.0f);
    glRotatef((float)terrain_yaw, 0.0f, 1.0f, 0.0f);
-   glTranslatef((float)-terrain_x, (float)-terrain_y, (float)-terrain_z);
+   /* The camera at mesh x = terrain_x, with the mesh reflected in x. */
+   glTranslatef((float)terrain_x, (float)-terrain_y, (float)-terrain_z);
+   glScalef(-1.0f, 1.0f, 1.0f);
+   glFrontFace(GL_CW);
 
    glDisable(GL_TEXTURE_2D);
    glDisable(GL_BLEND);
@@ -181,6 +194,7 @@ static void draw_terrain_view(void)
       draw_ocean_water(&window);
    else
       draw_water_plane(&window);
+   glFrontFace(GL_CCW); /* the mirrored scene ends here */
    draw_mouse_pointer();
    draw_text_overlay(overlay_font, -64.0f, 40.0f, -64.0f, 255, "Water level: %d", water_level);
    allegro_gl_end();

@@ -13,6 +13,8 @@ a loaded machine a short hold may end before korvi has seen it.
 """
 import math
 import os
+import re
+import time
 import unittest
 
 from korvi_driver import (FAIL_ALLOC, GL_PROBE, SANITIZED, KorviTestCase, grid_bytes,
@@ -186,6 +188,73 @@ class TerrainView(KorviTestCase):
         messages = self.folder.messages()
         self.assertEqual(2, len(messages), messages)
         self.assertRegex(messages[1], r"^Frames: \d+, Seconds: \d+, FPS: ")
+
+
+def hemispheres(row, column):
+    """The eastern hemisphere (west longitude 180 ... 360: columns 180 ...
+    359) high and dry, the western under water at level 0."""
+    return 8000.0 if column >= 180 else -8000.0
+
+
+LOWER_LEFT = (0, 330, 300, 480)
+LOWER_RIGHT = (340, 330, 640, 480)
+
+
+def title_east(title):
+    """The east longitude of the cell the title names (-180 ... 180)."""
+    match = re.match(r"korvi: \S+ ([\d.]+)([EW]) ", title)
+    if not match:
+        raise AssertionError("no cell in the title %r" % title)
+    value = float(match.group(1))
+    return value if match.group(2) == "E" else -value
+
+
+def east_of(a, b):
+    """How far east longitude A lies east of B, across the seam too."""
+    return (a - b + 180.0) % 360.0 - 180.0
+
+
+class TerrainFacesTheRightWay(KorviTestCase):
+    """Seen from above with north up, east lies to the right: the terrain is
+    no mirror image of the planet, and its controls go where the picture
+    shows.  The camera starts at column 0's west edge, on the line between
+    the hemispheres, facing north."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder.write_grids(grid_from(hemispheres))
+
+    def test_east_on_the_right_and_a_right_turn_faces_it(self):
+        run = self.korvi()
+        self.assertIsNotNone(run.window, "no window appeared")
+        north = run.hold_until_picture(
+            "Home", lambda p: share(p, is_lit_ground, LOWER_RIGHT) > 0.5)
+        self.assertGreater(share(north, is_lit_ground, LOWER_RIGHT), 0.5,
+                           "the high eastern hemisphere lies to the right")
+        self.assertGreater(share(north, is_blue_tinted, LOWER_LEFT), 0.5,
+                           "the flooded western hemisphere lies to the left")
+        self.assertLess(share(north, is_blue_tinted, LOWER_RIGHT), 0.05)
+
+        # A right drag of 90 mickeys turns the view right, to face east: the
+        # high hemisphere fills the ground ahead.
+        run.xdo("mousedown", "3")
+        try:
+            time.sleep(0.1)
+            run.move_mouse(90, 0, step=10)
+            east = run.picture_when(lambda p: share(p, is_lit_ground, GROUND) > 0.9)
+            self.assertGreater(share(east, is_lit_ground, GROUND), 0.9,
+                               "after a right turn the eastern hemisphere is ahead")
+            start = title_east(run.title())
+            # Up, the button held, flies ahead: the cell under the camera
+            # moves east.
+            moved = run.hold_until_title(
+                "Up", lambda t: abs(east_of(title_east(t), start)) >= 2.0, 0.3)
+        finally:
+            run.xdo("mouseup", "3")
+        self.assertIsNotNone(moved, "the flight never moved the camera two cells")
+        self.assertGreater(east_of(title_east(moved), start), 0.0,
+                           "flying ahead after a right turn goes east: %r" % moved)
+        self.assertEqual(0, run.quit())
 
 
 GL_LIGHTING, GL_BLEND, GL_FOG = 0x0B50, 0x0BE2, 0x0B60

@@ -32,7 +32,8 @@ TEST(TerrainUpdate, FlyingAlongTheYaw)
       double x, z; /* after 10 ticks from (100, 100) */
    } cases[] = {
       {"forward at yaw 0 goes to smaller z", 0.0, RIGHT, 1, 0, 100.0, 99.0},
-      {"forward at yaw 90 goes to larger x", 90.0, RIGHT, 1, 0, 101.0, 100.0},
+      {"forward at yaw 90 goes east, to smaller x", 90.0, RIGHT, 1, 0, 99.0, 100.0},
+      {"forward at yaw -90 goes west, to larger x", -90.0, RIGHT, 1, 0, 101.0, 100.0},
       {"back at yaw 0", 0.0, RIGHT, 0, 1, 100.0, 101.0},
       {"back at yaw 180", 180.0, RIGHT, 0, 1, 100.0, 99.0},
       {"up and down cancel", 37.0, RIGHT, 1, 1, 100.0, 100.0},
@@ -69,12 +70,12 @@ TEST(TerrainUpdate, MouseLookWithTheRightButtonOnly)
     * wrapped, so 370 degrees fly like 10. */
    place_camera(50.0, 50.0, 0.0, 0.0);
    terrain_update_step(90, 0, RIGHT, 1, 0);
-   EXPECT_NEAR(50.1, terrain_x, 1e-12);
+   EXPECT_NEAR(49.9, terrain_x, 1e-12);
    EXPECT_NEAR(50.0, terrain_z, 1e-12);
    place_camera(50.0, 50.0, 0.0, 370.0);
    terrain_update_step(0, 0, RIGHT, 1, 0);
    EXPECT_EQ(370.0, terrain_yaw);
-   EXPECT_NEAR(50.0 + 0.1 * sin(10.0 * 0.017453292519943295), terrain_x, 1e-12);
+   EXPECT_NEAR(50.0 - 0.1 * sin(10.0 * 0.017453292519943295), terrain_x, 1e-12);
 }
 
 TEST(TerrainUpdate, WrapToTheOppositeEdge)
@@ -103,7 +104,7 @@ TEST(TerrainUpdate, WrapToTheOppositeEdge)
    }
 
    /* Flying over the edge: the overshoot is lost. */
-   place_camera(0.05, 10.0, 0.0, -90.0);
+   place_camera(0.05, 10.0, 0.0, 90.0);
    terrain_update_step(0, 0, RIGHT, 1, 0);
    EXPECT_EQ(359.0, terrain_x);
    place_camera(10.0, 0.05, 0.0, 0.0);
