@@ -86,6 +86,9 @@ int make_map_texture(void);
  * made. */
 void paint_flood_map(void);
 void paint_layer_map(int layer);
+/* Whether the map on the globe shows the water: 0 from start-up and after
+ * a layer key (grey), 1 once the flood map has been painted. */
+int map_shows_water(void);
 /* Stretches CELLS into map_bitmap, renews the texture, destroys CELLS. */
 void rebuild_map_texture(BITMAP *cells);
 /* Gives map_texture the image of BMP (512 x 256), made opaque whatever the

@@ -21,6 +21,14 @@
 
 BITMAP *map_bitmap = NULL;
 unsigned int map_texture = 0;
+/* Whether the picture on the globe shows water: written by the repaints
+ * below that put a new picture on it. */
+static int water_on_map = 0;
+
+int map_shows_water(void)
+{
+   return water_on_map;
+}
 
 /* Packed greys and blues of the current colour depth, as makecol gives
  * them; made afresh by every paint (the depth or palette may change). */
@@ -320,8 +328,9 @@ void rebuild_map_texture(BITMAP *cells)
    destroy_bitmap(cells);
 }
 
-/* A repaint: a new cell image painted by PAINT with ARG, onto the globe. */
-static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg)
+/* A repaint: a new cell image painted by PAINT with ARG, onto the globe;
+ * WATER says whether it shows the water. */
+static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg, int water)
 {
    if (!map_bitmap)
       return;
@@ -330,6 +339,7 @@ static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg)
       return;
    paint(cells, arg);
    rebuild_map_texture(cells);
+   water_on_map = water;
 }
 
 /* paint_ocean_cells with the shared ocean's spill levels. */
@@ -340,12 +350,12 @@ static void paint_shared_ocean_cells(BITMAP *cells, int level)
 
 void paint_flood_map(void)
 {
-   repaint_map(ocean_mode ? paint_shared_ocean_cells : paint_flood_cells, water_level);
+   repaint_map(ocean_mode ? paint_shared_ocean_cells : paint_flood_cells, water_level, 1);
 }
 
 void paint_layer_map(int layer)
 {
-   repaint_map(paint_layer_cells, layer);
+   repaint_map(paint_layer_cells, layer, 0);
 }
 
 int make_map_texture(void)

@@ -158,7 +158,8 @@ static int set_title(const char *text, double now)
 }
 
 /* The text the title should show now. */
-static void wanted_title(int has_cell, int row, int column, double now, char *out)
+static void wanted_title(int has_cell, int row, int column, int water_shown, double now,
+                         char *out)
 {
    if (now < message_until) {
       snprintf(out, READOUT_TITLE_SIZE, "%s", message);
@@ -176,6 +177,7 @@ static void wanted_title(int has_cell, int row, int column, double now, char *ou
       facts.albedo = albedo_grid[i];
    }
    facts.water_level = water_level;
+   facts.water_shown = water_shown;
    facts.ocean = ocean_mode;
    if (ocean_mode) {
       facts.source_row = ocean_source / GRID_COLS;
@@ -188,7 +190,7 @@ static void wanted_title(int has_cell, int row, int column, double now, char *ou
    format_readout_title(&facts, out, READOUT_TITLE_SIZE);
 }
 
-void readout_frame(int has_cell, int row, int column)
+void readout_frame(int has_cell, int row, int column, int water_shown)
 {
    int f12 = key[KEY_F12] != 0;
    if (f12 && !f12_was_down)
@@ -200,7 +202,7 @@ void readout_frame(int has_cell, int row, int column)
       return;
    title_checked_at = now;
    char text[READOUT_TITLE_SIZE];
-   wanted_title(has_cell, row, column, now, text);
+   wanted_title(has_cell, row, column, water_shown, now, text);
    if (strcmp(text, title_shown) != 0 && set_title(text, now) == 0)
       memcpy(title_shown, text, sizeof title_shown);
 }

@@ -29,6 +29,7 @@ typedef struct READOUT_FACTS {
    int source_row, source_column; /* the ocean's source cell */
    float joins_at;       /* the cell's spill level from the source (ocean, with a cell) */
    double gel;           /* the water's global equivalent layer, elevation units (ocean) */
+   int water_shown;      /* 0: the view shows no water (the globe's grey layers) */
 } READOUT_FACTS;
 
 /* V with at most three decimals and no trailing zeros ("250.5", "15000",
@@ -41,7 +42,9 @@ void format_grid_value(float v, char *out, size_t size);
  * cell's part ends with where it joins the ocean and the water's part names
  * the source and the GEL in whole elevation units (metres):
  * "korvi: 42.5S 70.5E  elevation -6334.695  inertia 250.5  albedo 0.21  joins at 1250.683  |  "
- * "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m". */
+ * "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m".  While the view
+ * shows no water the water's part gives the level and says so, never a
+ * share or a GEL: "korvi: water 0 (not shown: P or O)". */
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size);
 
 /* "korvi-0001.png" for NUMBER 1. */
@@ -65,8 +68,9 @@ void prepare_readout(void);
 
 /* Once per frame of either view, inside its GL bracket, after the drawing
  * and before the flip: HAS_CELL, ROW and COLUMN name the cell the view
- * reads out.  Saves a picture on a fresh press of F12, and renews the title
- * when its text has changed, at most every TITLE_PERIOD. */
-void readout_frame(int has_cell, int row, int column);
+ * reads out; WATER_SHOWN whether the frame shows the water.  Saves a
+ * picture on a fresh press of F12, and renews the title when its text has
+ * changed, at most every TITLE_PERIOD. */
+void readout_frame(int has_cell, int row, int column, int water_shown);
 
 #endif

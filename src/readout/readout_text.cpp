@@ -49,22 +49,28 @@ static void format_cell_part(const READOUT_FACTS *facts, char *out, size_t size)
 /* The water's part: which water and how much. */
 static void format_water_part(const READOUT_FACTS *facts, char *out, size_t size)
 {
-   double share = 100.0 * facts->flooded_share;
-   /* Never "GEL -0 m". */
-   double gel = facts->gel > 0.0 ? facts->gel : 0.0;
-   if (!facts->ocean) {
-      snprintf(out, size, "water %d  %.1f%% flooded  GEL %.0f m", facts->water_level, share, gel);
-      return;
+   char which[64], figures[64];
+   if (!facts->ocean)
+      snprintf(which, sizeof which, "water %d", facts->water_level);
+   else {
+      char source[CELL_NAME_SIZE];
+      format_cell_name(facts->source_row * GRID_COLS + facts->source_column, source,
+                       sizeof source);
+      snprintf(which, sizeof which, "ocean %d from %s", facts->water_level, source);
    }
-   char source[CELL_NAME_SIZE];
-   format_cell_name(facts->source_row * GRID_COLS + facts->source_column, source, sizeof source);
-   snprintf(out, size, "ocean %d from %s  %.1f%% flooded  GEL %.0f m", facts->water_level, source,
-            share, gel);
+   /* Never "GEL -0 m"; and no figures for water the picture does not show. */
+   double gel = facts->gel > 0.0 ? facts->gel : 0.0;
+   if (facts->water_shown)
+      snprintf(figures, sizeof figures, "  %.1f%% flooded  GEL %.0f m",
+               100.0 * facts->flooded_share, gel);
+   else
+      snprintf(figures, sizeof figures, " (not shown: P or O)");
+   snprintf(out, size, "%s%s", which, figures);
 }
 
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size)
 {
-   char place[192], water[128];
+   char place[192], water[160];
    format_cell_part(facts, place, sizeof place);
    format_water_part(facts, water, sizeof water);
    snprintf(out, size, "korvi:%s %s", place, water);

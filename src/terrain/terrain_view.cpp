@@ -201,12 +201,13 @@ static void draw_terrain_view(void)
    frame_count++;
 }
 
-/* The readout of the cell under the camera, before the frame is shown. */
+/* The readout of the cell under the camera, before the frame is shown; the
+ * terrain always draws its water. */
 static void read_out_camera_cell(void)
 {
    int row, column;
    terrain_camera_cell(terrain_x, terrain_z, &row, &column);
-   readout_frame(1, row, column);
+   readout_frame(1, row, column, 1);
 }
 
 void terrain_view_frame(void)

@@ -28,7 +28,9 @@ LOWEST = -2600.0
 OCEAN_TITLE = re.compile(r"^korvi: (?:(\S+ \S+)  elevation \S+  inertia \S+  albedo \S+  "
                          r"joins at (\S+)  \|  )?ocean (-?\d+) from (\S+ \S+)  "
                          r"(\d+\.\d)% flooded  GEL (\d+) m$")
-WATER_TITLE = re.compile(r"^korvi: (?:.*  \|  )?water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
+# The bathtub's title, with its figures or, while the globe is grey, without.
+WATER_TITLE = re.compile(r"^korvi: (?:.*  \|  )?water (-?\d+)"
+                         r"(?:  (\d+\.\d)% flooded  GEL (\d+) m| \(not shown: P or O\))$")
 
 
 def basin(row, column, centre, floor, floor_radius, rim_radius):
@@ -186,14 +188,16 @@ class Ocean(KorviTestCase):
         run.report()
 
 
-# The terrain's planet: the camera starts at x = 0, z = 0 looking along -z,
-# so it sees grid rows 179 - 30 ... 179 - 16 (mesh z -30 ... -16) between
-# columns 346 ... 354 (x -12 ... -4, left of the middle) and 4 ... 12 (x 4
-# ... 12, right of it).  A basin fills each, with a rim of 2000 on the plain
-# of 1000: the right one holds the lowest cell, the left one is dry in
-# ocean mode at level 0 though its floor lies below it.
+# The terrain's planet: the camera starts at x = 0, z = 0 looking along -z
+# (north, east on the right), so it sees grid rows 179 - 30 ... 179 - 16
+# (mesh z -30 ... -16) between columns 4 ... 12 (west longitudes 4 ... 13,
+# left of the middle) and 346 ... 354 (east longitudes 5 ... 14, right of
+# it).  A basin fills each, with a rim of 2000 on the plain of 1000: the
+# right one holds the lowest cell, the left one is dry in ocean mode at
+# level 0 though its floor lies below it.
 TERRAIN_ROWS = range(149, 164)
-LEFT_COLUMNS, RIGHT_COLUMNS = range(346, 355), range(4, 13)
+TERRAIN_LOWEST = (156, 350)
+LEFT_COLUMNS, RIGHT_COLUMNS = range(4, 13), range(346, 355)
 HALF_GROUND_LEFT = (60, 330, 300, 470)
 HALF_GROUND_RIGHT = (340, 330, 580, 470)
 
@@ -204,7 +208,7 @@ def terrain_planet(row, column):
         near = (TERRAIN_ROWS[0] - 2 <= row <= TERRAIN_ROWS[-1] + 2
                 and columns[0] - 2 <= column <= columns[-1] + 2)
         if inside:
-            return LOWEST if (row, column) == (156, 8) else floor
+            return LOWEST if (row, column) == TERRAIN_LOWEST else floor
         if near:
             return RIM
     return PLAIN
@@ -232,7 +236,7 @@ class OceanTerrain(KorviTestCase):
         self.assertGreater(blue_share(both, HALF_GROUND_RIGHT), 0.02, "the right basin floods")
 
         title = press_c(run, OCEAN_TITLE.match)
-        self.assertEqual(OCEAN_TITLE.match(title).group(4), cell_name(156, 8))
+        self.assertEqual(OCEAN_TITLE.match(title).group(4), cell_name(*TERRAIN_LOWEST))
         ocean = run.picture_when(lambda p: blue_share(p, HALF_GROUND_LEFT) < 0.002)
         self.assertLess(blue_share(ocean, HALF_GROUND_LEFT), 0.002,
                         "the dry basin shows no water, though below the level")

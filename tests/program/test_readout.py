@@ -24,9 +24,11 @@ import unittest
 from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, XServer, grid_bytes,
                           grid_from, lit_disc, small_disk, tries, water_level)
 
+# The water's part: its figures once the globe shows the water, else a note.
+WATER = r"water (-?\d+)(?:  (\d+\.\d)% flooded  GEL (\d+) m| \(not shown: P or O\))$"
 TITLE = re.compile(r"^korvi: (\d+\.5)([NS]) (\d+\.5)([EW])  elevation (\S+)  inertia (\S+)  "
-                   r"albedo (\S+)  \|  water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
-NO_CELL = re.compile(r"^korvi: water (-?\d+)  (\d+\.\d)% flooded  GEL (\d+) m$")
+                   r"albedo (\S+)  \|  " + WATER)
+NO_CELL = re.compile(r"^korvi: " + WATER)
 # A locale whose numbers have a decimal comma and whose messages are not
 # English (from the package locales-all).
 COMMA_LOCALE = "de_DE.UTF-8"
@@ -206,7 +208,8 @@ class Readout(ReadoutChecks, KorviTestCase):
                                              (0.3, 0.3), (-0.2, 0.45), (-0.5, 0.05)))
 
         run.park_mouse()  # the window's corner, off the globe
-        self.assertEqual(run.wait_for_title(NO_CELL.match), "korvi: water 0  0.0% flooded  GEL 0 m")
+        # The grey globe shows no water: the title gives no figures for it.
+        self.assertEqual(run.wait_for_title(NO_CELL.match), "korvi: water 0 (not shown: P or O)")
 
         match = NO_CELL.match(run.hold_until_title("p", lambda t: not t.startswith("korvi: water 0 "))
                               or "")
@@ -218,6 +221,9 @@ class Readout(ReadoutChecks, KorviTestCase):
         percent = float(re.search(r"flooded fraction of the surface: (\S+) %", tool).group(1))
         gel = float(re.search(r"global equivalent layer: (\S+) ", tool).group(1))
         self.assertEqual((match.group(2), match.group(3)), ("%.1f" % percent, "%.0f" % gel))
+        # A grey layer hides the water again, and the title says so.
+        self.assertIsNotNone(run.hold_until_title("1", lambda t: t.endswith(
+            "korvi: water %d (not shown: P or O)" % level)), "1 shows no water")
 
         # Tilted, the open cap around the north pole shows as a hole in the
         # lit disc: there the title has no cell.

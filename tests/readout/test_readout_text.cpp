@@ -90,6 +90,7 @@ TEST(ReadoutText, WholeTitle)
    facts.water_level = 1200;
    facts.flooded_share = 0.41304;
    facts.gel = 133.49;
+   facts.water_shown = 1;
    format_readout_title(&facts, text, sizeof text);
    EXPECT_STREQ(text, "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  "
                       "water 1200  41.3% flooded  GEL 133 m");
@@ -99,6 +100,41 @@ TEST(ReadoutText, WholeTitle)
    facts.gel = -1e-9; /* a rounding below zero */
    format_readout_title(&facts, text, sizeof text);
    EXPECT_STREQ(text, "korvi: water -300  100.0% flooded  GEL 0 m");
+}
+
+TEST(ReadoutText, WaterTheViewDoesNotShowGetsNoFigures)
+{
+   struct {
+      const char *name;
+      int has_cell, ocean;
+      const char *title;
+   } cases[] = {
+      {"the grey globe at start-up", 0, 0, "korvi: water 0 (not shown: P or O)"},
+      {"a cell of a grey layer", 1, 0,
+       "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  |  "
+       "water 0 (not shown: P or O)"},
+      {"an ocean behind a grey layer", 1, 1,
+       "korvi: 30.5N 60.5E  elevation 15000  inertia 250.5  albedo 0.21  joins at -3000  |  "
+       "ocean 0 from 64.5N 9.5W (not shown: P or O)"},
+   };
+   for (const auto &c : cases) {
+      READOUT_FACTS facts = READOUT_FACTS();
+      facts.has_cell = c.has_cell;
+      facts.row = 59;
+      facts.column = 299;
+      facts.elevation = 15000.0f;
+      facts.inertia = 250.5f;
+      facts.albedo = 0.21f;
+      facts.flooded_share = 0.511; /* what the level would flood: never said */
+      facts.gel = 1493.0;
+      facts.ocean = c.ocean;
+      facts.source_row = 25;
+      facts.source_column = 9;
+      facts.joins_at = -3000.0f;
+      char text[READOUT_TITLE_SIZE];
+      format_readout_title(&facts, text, sizeof text);
+      EXPECT_STREQ(text, c.title) << c.name;
+   }
 }
 
 TEST(ReadoutText, OceanTitles)
@@ -143,6 +179,7 @@ TEST(ReadoutText, OceanTitles)
       facts.source_column = c.source_column;
       facts.joins_at = c.joins_at;
       facts.gel = c.gel;
+      facts.water_shown = 1;
       char text[READOUT_TITLE_SIZE];
       format_readout_title(&facts, text, sizeof text);
       EXPECT_STREQ(text, c.title) << c.name;
