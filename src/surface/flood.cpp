@@ -50,7 +50,26 @@ void flood_stats_from_sums(double level, long cells, double area, double height_
    finish_flood_stats(level, cells, area, depth_area > 0.0 ? depth_area : 0.0, radius, out);
 }
 
+double stored_water_line(double level)
+{
+   double q = level * (double)GRID_STORED_PER_UNIT;
+   double whole = nearbyint(q);
+   /* A level written in thousandths may come out a rounding off them. */
+   double least = fabs(q - whole) <= 1e-6 ? whole : ceil(q);
+   if (!(least <= 2147483647.0))
+      return level > 0.0 ? INFINITY : level; /* above every stored value; NaN stays */
+   if (least < -2147483648.0)
+      return -INFINITY;
+   return (double)grid_value_from_stored((int32_t)least);
+}
+
 void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out)
+{
+   flood_stats_at_line(grid, level, level, radius, out);
+}
+
+void flood_stats_at_line(const float *grid, double line, double level, double radius,
+                         FLOOD_STATS *out)
 {
    long cells = 0;
    double area = 0.0, depth_area = 0.0;
@@ -58,7 +77,7 @@ void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *ou
       double a = cell_area(r, radius);
       for (int c = 0; c < GRID_COLS; c++) {
          double h = (double)grid[r * GRID_COLS + c];
-         if (h < level) {
+         if (h < line) {
             cells++;
             area += a;
             depth_area += (level - h) * a;
@@ -80,9 +99,11 @@ static void build_keyed_table(const float *grid, const float *keys, double radiu
    for (int r = 0; r < GRID_ROWS; r++)
       row_area[r] = cell_area(r, radius);
    table->radius = radius;
+   table->height_bound = 0.0;
    table->area_below[0] = table->height_area_below[0] = 0.0;
    for (int k = 0; k < GRID_CELLS; k++) {
       double h = (double)grid[order[k]], a = row_area[order[k] / GRID_COLS];
+      table->height_bound = std::max(table->height_bound, fabs(h));
       table->keys[k] = keys[order[k]];
       table->area_below[k + 1] = table->area_below[k] + a;
       table->height_area_below[k + 1] = table->height_area_below[k] + h * a;
@@ -104,9 +125,15 @@ void build_ocean_table(const float *grid, const float *spill, double radius,
 
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out)
 {
-   /* A float key compares with the level as the double it converts to
+   flood_table_stats_at_line(table, level, level, out);
+}
+
+void flood_table_stats_at_line(const FLOOD_TABLE *table, double line, double level,
+                               FLOOD_STATS *out)
+{
+   /* A float key compares with the line as the double it converts to
     * exactly, as in the scan. */
-   long below = std::lower_bound(table->keys, table->keys + GRID_CELLS, level) - table->keys;
+   long below = std::lower_bound(table->keys, table->keys + GRID_CELLS, line) - table->keys;
    flood_stats_from_sums(level, below, table->area_below[below], table->height_area_below[below],
                          table->radius, out);
 }

@@ -137,11 +137,21 @@ static double target_quantity(int kind, const FLOOD_STATS *s)
    return kind == TARGET_VOLUME ? s->volume : s->gel;
 }
 
+/* Whether the water of TABLE at LEVEL reaches VALUE of KIND, its rounding
+ * forgiven: the sums behind a quantity are rounded a little, so exactly
+ * the target (50 % of a sphere whose areas sum to a few ulps short of
+ * 4 pi R^2) would otherwise fall short of it. */
 static bool reaches(const FLOOD_TABLE *table, int kind, double value, double level)
 {
    FLOOD_STATS s;
    flood_table_stats(table, level, &s);
-   return target_quantity(kind, &s) >= value;
+   double scale = 1.0; /* a share: the whole sphere */
+   if (kind != TARGET_SHARE) {
+      double depth_scale = (fabs(level) + table->height_bound) * s.area;
+      scale = kind == TARGET_VOLUME ? depth_scale / 1000.0
+                                    : depth_scale / sphere_area(table->radius);
+   }
+   return target_quantity(kind, &s) >= value - FLOOD_SUM_ROUNDING * scale;
 }
 
 /* Raises *HI (above every key, *LO below it not reaching VALUE) by doubling

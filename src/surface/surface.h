@@ -146,6 +146,23 @@ typedef struct FLOOD_STATS {
 /* One scan of the grid. */
 void flood_stats(const float *grid, double level, double radius, FLOOD_STATS *out);
 
+/* The line a decimal LEVEL draws through heights read from a grid file,
+ * which are the floats of stored thousandths: the height, as read, of the
+ * least stored integer not below LEVEL x 1000.  A height h is below LEVEL
+ * as stored (its thousandths less than LEVEL's) exactly when h < the line,
+ * wherever neighbouring thousandths read as different floats (heights of
+ * magnitude below 16,384); above that two thousandths may share a float,
+ * and a cell one thousandth below the level may count as at it, as it does
+ * in the viewer.  A whole-number LEVEL is its own line.  +-INFINITY beyond
+ * the stored range. */
+double stored_water_line(double level);
+
+/* flood_stats with the cells below LINE under water, their depths from
+ * LEVEL: LINE from stored_water_line(LEVEL) compares a decimal level with
+ * the heights as stored. */
+void flood_stats_at_line(const float *grid, double line, double level, double radius,
+                         FLOOD_STATS *out);
+
 /* The stats of water at LEVEL over CELLS cells of total AREA whose sum of
  * height x area is HEIGHT_AREA, all of them below LEVEL, on a sphere of
  * RADIUS (a depth-area sum that rounds below 0 counts as 0, never -0). */
@@ -159,6 +176,7 @@ void flood_stats_from_sums(double level, long cells, double area, double height_
  * found by a binary search.  About 1.3 MB: keep it static or on the heap. */
 typedef struct FLOOD_TABLE {
    double radius;
+   double height_bound;                       /* the largest magnitude of a height */
    float keys[GRID_CELLS];                    /* ascending */
    double area_below[GRID_CELLS + 1];         /* area of the k first cells */
    double height_area_below[GRID_CELLS + 1];  /* their sum of height x area */
@@ -172,6 +190,11 @@ void build_flood_table(const float *grid, double radius, FLOOD_TABLE *table);
  * lookup, no scan.  From build_flood_table, equal to flood_stats up to
  * rounding; from build_ocean_table, the ocean at LEVEL. */
 void flood_table_stats(const FLOOD_TABLE *table, double level, FLOOD_STATS *out);
+
+/* flood_table_stats with the cells whose key is below LINE under water,
+ * their depths from LEVEL (see stored_water_line). */
+void flood_table_stats_at_line(const FLOOD_TABLE *table, double line, double level,
+                               FLOOD_STATS *out);
 
 /* flood_stats for COUNT levels at once (any order), from one table. */
 void flood_curve(const float *grid, const double *levels, int count, double radius,
@@ -224,7 +247,12 @@ typedef struct WATER_TARGET {
 
 /* The least whole-number level at which the water of TABLE (the bathtub or
  * an ocean) reaches TARGET: flood_table_stats at *LEVEL gives a share,
- * volume or GEL at or above the target's value, at *LEVEL - 1 below it.  A
+ * volume or GEL at or above the target's value, at *LEVEL - 1 below it, up
+ * to the rounding of the sums behind them: a quantity within
+ * FLOOD_SUM_ROUNDING of the magnitudes summed for it (the sphere's whole
+ * area for a share; the level's and the highest height's magnitudes times
+ * the area for a volume or GEL) short of the value reaches it, so that a
+ * level whose water is exactly the target in exact arithmetic is found.  A
  * share above that of all cells but not above 1 (their areas sum to 1 only
  * up to rounding) asks for every cell.  Volume and GEL grow without bound:
  * the search doubles its step beyond the highest key.  Returns 0; or -1
@@ -232,6 +260,11 @@ typedef struct WATER_TARGET {
  * share above 1, of an unknown kind, or whose level is not a whole number
  * a double holds exactly (beyond 2^52). */
 int flood_table_level(const FLOOD_TABLE *table, const WATER_TARGET *target, double *level);
+
+/* The relative rounding allowed for by flood_table_level: far above the
+ * sums' own (64,800 terms, a few units of 1e-16 each), far below what one
+ * cell changes (a polar cell is 2e-7 of the sphere). */
+#define FLOOD_SUM_ROUNDING 1e-12
 
 /* ---- Basins: the closed depressions of a grid (basins.cpp) ----
  * A basin is a local minimum of the grid (a flat one, connected cells of

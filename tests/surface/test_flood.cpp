@@ -176,3 +176,48 @@ TEST(FloodTable, MatchesNaiveReferenceBelowBetweenAndAboveTheData)
       }
    }
 }
+
+TEST(StoredWaterLine, DecimalLevelsMeetTheHeightsAsStored)
+{
+   struct {
+      const char *name;
+      double level, line;
+   } cases[] = {
+      {"a whole level is its own line", -3760.0, -3760.0},
+      {"zero", 0.0, 0.0},
+      {"a level at a stored thousandth", -0.001, (double)grid_value_from_stored(-1)},
+      {"between thousandths, the next one up", 0.0005, (double)grid_value_from_stored(1)},
+      {"a decimal a rounding off its thousandth", 0.1 + 0.2, (double)grid_value_from_stored(300)},
+      {"the largest stored value", 2147483.647, (double)grid_value_from_stored(2147483647)},
+      {"above every stored value", 1e300, INFINITY},
+      {"below every stored value", -1e300, -INFINITY},
+   };
+   for (const auto &c : cases)
+      EXPECT_EQ(stored_water_line(c.level), c.line) << c.name;
+
+   /* Against the stored integers themselves: a cell is under water exactly
+    * when its thousandths are below the level's, wherever neighbouring
+    * thousandths read as different floats (below 16,384). */
+   unsigned state = 7u;
+   auto next = [&state]() { return state = state * 1103515245u + 12345u; };
+   for (int k = 0; k < 20000; k++) {
+      int32_t s = (int32_t)(next() % 32000000u) - 16000000;
+      double thousandths = s + (double)((int)(next() % 5u) - 2) * 0.5; /* s - 1 ... s + 1 */
+      double level = thousandths / 1000.0;
+      bool wet = (double)grid_value_from_stored(s) < stored_water_line(level);
+      ASSERT_EQ(wet, (double)s < thousandths) << s << " at level " << level;
+   }
+}
+
+TEST(StoredWaterLine, FloodsNothingOfAGridAtTheLevel)
+{
+   /* An empty grid file reads as -0.001 everywhere: at -0.001 nothing is
+    * under water, the level of every cell. */
+   std::vector<float> grid(GRID_CELLS, grid_value_from_stored(-1));
+   FLOOD_STATS s;
+   flood_stats_at_line(grid.data(), stored_water_line(-0.001), -0.001, R_EARTH, &s);
+   EXPECT_EQ(s.cells, 0);
+   flood_stats_at_line(grid.data(), stored_water_line(-0.0005), -0.0005, R_EARTH, &s);
+   EXPECT_EQ(s.cells, GRID_CELLS);
+   EXPECT_NEAR(s.gel, 0.0005, 1e-10); /* the float of -0.001 lies 5e-11 below it */
+}

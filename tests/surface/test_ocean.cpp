@@ -325,9 +325,14 @@ void expect_least_level(const FLOOD_TABLE *table, WATER_TARGET target)
 
 TEST(WaterLevel, HandComputedTargets)
 {
-   /* All 250 below 0; then the northern half at -10, the southern at 10. */
+   /* All 250 below 0; then the northern half at -10, the southern at 10;
+    * the northern half at 0, the southern at 1000; and all at 0.  The last
+    * two hold targets met exactly, which the sums (a few ulps short of the
+    * sphere's area) would miss by a rounding. */
    std::vector<float> deep(GRID_CELLS, -250.0f), halves(GRID_CELLS, 10.0f);
    std::fill(halves.begin(), halves.begin() + GRID_CELLS / 2, -10.0f);
+   std::vector<float> steps(GRID_CELLS, 1000.0f), flat(GRID_CELLS, 0.0f);
+   std::fill(steps.begin(), steps.begin() + GRID_CELLS / 2, 0.0f);
    double sphere = sphere_area(R_EARTH);
    struct CASE {
       const char *name;
@@ -343,6 +348,10 @@ TEST(WaterLevel, HandComputedTargets)
       {"the northern half just above -10", halves, {TARGET_SHARE, 0.4}, -9.0},
       {"more than half just above 10", halves, {TARGET_SHARE, 0.6}, 11.0},
       {"half the sphere 5.8 deep: a GEL of 2.9", halves, {TARGET_GEL, 2.9}, -4.0},
+      {"exactly half at 1, the northern half just covered", steps, {TARGET_SHARE, 0.5}, 1.0},
+      {"exactly a GEL of 100 at 100 over a flat grid", flat, {TARGET_GEL, 100.0}, 100.0},
+      {"exactly 100 m over the sphere at 100", flat, {TARGET_VOLUME, 0.1 * sphere}, 100.0},
+      {"exactly a GEL of 500 at 1000 over the steps", steps, {TARGET_GEL, 500.0}, 1000.0},
    };
    for (const CASE &c : cases) {
       SCOPED_TRACE(c.name);

@@ -228,12 +228,14 @@ static int flood_at_level(const LOADED_GRID *grid, const FLOOD_PLAN *plan)
       return 1;
    }
    /* A level solved for stands by the table's numbers; a level given, of
-    * the bathtub, is measured by one scan, as it always was. */
+    * the bathtub, is measured by one scan, as it always was.  Either
+    * compares with the heights as stored, in thousandths. */
    FLOOD_STATS s;
+   double line = stored_water_line(level);
    if (plan->ocean || plan->has_target)
-      flood_table_stats(table.get(), level, &s);
+      flood_table_stats_at_line(table.get(), line, level, &s);
    else
-      flood_stats(g, level, plan->radius, &s);
+      flood_stats_at_line(g, line, level, plan->radius, &s);
    print_heading(plan, level, source);
    print_level(&s, plan->radius);
    return 0;
