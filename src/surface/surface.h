@@ -292,8 +292,11 @@ typedef struct BASIN {
  * then the others by their volume when full, larger first, equal volumes
  * in the order of their lowest cells.  A basin's pass is the cell whose
  * turn in that order joins it to a lower basin's water (the first such
- * cell); it spills into the basin whose lowest cell is the lowest of what
- * it joins, where several join at once into the lowest of them.  Does
+ * cell); it spills into the lowest of the groups of cells below the pass's
+ * height that the pass's plateau (the cells of its height joined to it
+ * through cells of that height, up to its turn) touches outside the
+ * basin's own water: the basin its pass leads into, whatever the cells'
+ * numbering, and the lowest of them where several join at once.  Does
  * nothing for a null pointer. */
 void find_basins(const float *grid, double radius, std::vector<BASIN> *out);
 

@@ -4,8 +4,9 @@
  * grids against the naive reference: a basin is a cell from which water
  * must rise above the cell's own height to reach any lower cell; it spills
  * at the least level that does, through the first cell in (height, index)
- * order that joins it to lower water; full, it is the breadth-first flood
- * from its lowest cell at its spill level. */
+ * order that joins it to lower water, into the lowest group below that
+ * level which the pass's plateau touches outside its own water; full, it
+ * is the breadth-first flood from its lowest cell at its spill level. */
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -104,6 +105,52 @@ float naive_spill_level(const std::vector<float> &g, const std::vector<int> &reg
    return INFINITY;
 }
 
+/* The cells that touch cell C: across its edges (columns wrap), and every
+ * other cell of its row when that is a polar one (through the pole). */
+std::vector<int> touching(int c)
+{
+   int r = c / GRID_COLS, col = c % GRID_COLS;
+   std::vector<int> out = {r * GRID_COLS + (col + 1) % GRID_COLS,
+                           r * GRID_COLS + (col + GRID_COLS - 1) % GRID_COLS};
+   if (r > 0)
+      out.push_back(c - GRID_COLS);
+   if (r < GRID_ROWS - 1)
+      out.push_back(c + GRID_COLS);
+   if (r == 0 || r == GRID_ROWS - 1)
+      for (int k = 0; k < GRID_COLS; k++)
+         out.push_back(r * GRID_COLS + k);
+   return out;
+}
+
+/* Where the pass Y of the basin of cell B leads: the lowest cell of the
+ * groups of cells below Y's height that Y's plateau touches (the cells of
+ * Y's height joined to it through cells of that height up to its turn),
+ * outside B's water just before Y's turn. */
+int naive_into(const std::vector<float> &g, const std::vector<int> &region, int b, int y)
+{
+   float h = g[y];
+   std::vector<char> own = naive_reach(b, [&](int c) { return lower_cell(g, c, y); });
+   std::vector<char> plateau =
+      naive_reach(y, [&](int c) { return g[c] == h && (c == y || lower_cell(g, c, y)); });
+   std::vector<char> group(GRID_CELLS, 0);
+   for (int q : region) {
+      if (!plateau[q])
+         continue;
+      for (int n : touching(q)) {
+         if (!(g[n] < h) || group[n])
+            continue;
+         std::vector<char> more = naive_reach(n, [&](int c) { return g[c] < h; });
+         for (int c = 0; c < GRID_CELLS; c++)
+            group[c] |= more[c];
+      }
+   }
+   int into = -1;
+   for (int c : region)
+      if (group[c] && !own[c] && (into < 0 || lower_cell(g, c, into)))
+         into = c;
+   return into;
+}
+
 /* The basin with lowest cell B spilling at LEVEL, from the definitions;
  * REGION holds every cell as low as LEVEL. */
 BASIN naive_basin(const std::vector<float> &g, const std::vector<int> &region, int b, float level,
@@ -123,9 +170,7 @@ BASIN naive_basin(const std::vector<float> &g, const std::vector<int> &region, i
       if (!reaches_lower(g, region, reached, b))
          continue;
       basin.pass = y;
-      for (int c : region)
-         if (reached[c] && (basin.into < 0 || lower_cell(g, c, basin.into)))
-            basin.into = c;
+      basin.into = naive_into(g, region, b, y);
       break;
    }
    basin.full = naive_water(g, naive_ocean(g, b, level), level, radius);
@@ -333,4 +378,33 @@ TEST(Basins, AFlatGridHasOnlyTheBasinOfItsFirstCell)
    EXPECT_EQ(basins[0].spills, 0);
    find_basins(NULL, 1.0, &basins);
    EXPECT_EQ(basins.size(), 1u);
+}
+
+TEST(Basins, WhereAPassLeadsDoesNotDependOnHowTheCellsAreNumbered)
+{
+   /* In row 90 inside walls of 1000: A -300, a pass at 0, B -200, a pass
+    * at 0, C -100; and its mirror image.  Both passes open at 0: C spills
+    * into B, the basin its pass touches, and B into A. */
+   for (bool mirrored : {false, true}) {
+      SCOPED_TRACE(mirrored ? "mirrored" : "as drawn");
+      std::vector<float> g(GRID_CELLS, 1000.0f);
+      const float row[5] = {-300.0f, 0.0f, -200.0f, 0.0f, -100.0f};
+      int at[5];
+      for (int k = 0; k < 5; k++) {
+         at[k] = cell(90, mirrored ? 104 - k : 100 + k);
+         g[at[k]] = row[k];
+      }
+      std::vector<BASIN> basins;
+      find_basins(g.data(), R_EARTH, &basins);
+      ASSERT_EQ(basins.size(), 3u);
+      std::map<int, BASIN> by_lowest;
+      for (const BASIN &b : basins)
+         by_lowest[b.lowest] = b;
+      EXPECT_EQ(by_lowest[at[0]].spills, 0);
+      EXPECT_EQ(by_lowest[at[2]].into, at[0]) << "B into A";
+      EXPECT_EQ(by_lowest[at[2]].pass, at[1]);
+      EXPECT_EQ(by_lowest[at[4]].into, at[2]) << "C into B";
+      EXPECT_EQ(by_lowest[at[4]].pass, at[3]);
+      EXPECT_EQ(by_lowest[at[4]].spill_level, 0.0f);
+   }
 }
