@@ -62,7 +62,7 @@ void format_cell_name(int cell, char *out, size_t size);
 /* The cell that holds latitude LAT (degrees north, -90 ... 90) and longitude
  * EAST (degrees east, any value, taken modulo 360): row floor(90 - LAT)
  * held to 0 ... 179, column floor(-EAST) modulo 360, so a cell's centre
- * names that cell and an edge the cell south or east of it (90 S is row
+ * names that cell and an edge the cell south or west of it (90 S is row
  * 179).  Returns -1 for a latitude outside -90 ... 90 or not a number, or
  * a longitude that is not a finite number. */
 int cell_at(double lat, double east);

@@ -424,7 +424,7 @@ check_basins() {
    make_planet
    expect_status 0 "basins" "$tool" basins --radius 3389.5 "$work/planet/topo.dat"
    expect_text "$work/out" "^rank  lowest cell +height +spill level +pass +spills into +cells +area km\^2 +volume km\^3$" "the table's header"
-   expect_text "$work/out" "^   1  [0-9.]+[NS] [0-9.]+[EW] +-?[0-9.]+ +never +- +- +0 " "the lowest basin first, never spilling"
+   expect_text "$work/out" "^   1  [0-9.]+[NS] [0-9.]+[EW] +-?[0-9.]+ +never spills +- +- +- +- +-$" "the lowest basin first, never spilling"
    lines=$(wc -l < "$work/out")
    [ "$lines" -eq 21 ] && ok "the top 20" || fail "$lines lines for the top 20"
    expect_status 0 "basins --csv --top 3" "$tool" basins --csv --top 3 "$work/planet/topo.dat"

@@ -244,7 +244,7 @@ TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
        "korvi-grid info: needs one FILE\n\nusage: korvi-grid info "},
       {"a negative number as an option's value", cmd_flood,
        {"flood", "--radius", "-5", "@topo.dat", "0"}, 2, "",
-       "korvi-grid flood: --radius needs a positive number of km: -5\n"},
+       "korvi-grid flood: --radius needs a number of km from 0.001 to 1e6: -5\n"},
       {"a negative level to render", cmd_render,
        {"render", "--flood", "-5", "@topo.dat", "@picture.png"}, 0, "", ""},
       {"negative numbers in --fill and --extent", cmd_import,
@@ -384,6 +384,14 @@ TEST_F(Oceans, AnOceanBelowTheRidgeLeavesTheOtherBasinDry)
        FLOOR_CELLS, "ocean from: 9.5N 45.5W"},
       {"the lowest cell: the east", {"--ocean", "lowest", "0"}, EAST_LOWEST, 0, FLOOR_CELLS,
        "ocean from: 30.5S 89.5E"},
+      {"the lowest, in capitals", {"--ocean", "LOWEST", "0"}, EAST_LOWEST, 0, FLOOR_CELLS,
+       "ocean from: 30.5S 89.5E"},
+      {"as the title writes it, with a space", {"--ocean", "29.5N 90.5W", "0"}, WEST_LOWEST, 0,
+       FLOOR_CELLS, "ocean from: 29.5N 90.5W"},
+      {"a space and blanks around a comma", {"--ocean", " 29.5N , 90.5W ", "0"}, WEST_LOWEST, 0,
+       FLOOR_CELLS, "ocean from: 29.5N 90.5W"},
+      {"a level of -0 is 0", {"--ocean", "lowest", "-0"}, EAST_LOWEST, 0, FLOOR_CELLS,
+       "level: 0\n"},
       {"the east from the west at the saddle: still apart", {"--ocean", "29.5N,90.5W", "500"},
        WEST_LOWEST, 500, FLOOR_CELLS, ""},
       {"above the saddle: one ocean", {"--ocean", "29.5N,90.5W", "501"}, WEST_LOWEST, 501,
@@ -467,7 +475,15 @@ TEST_F(Oceans, UsageErrors)
       {"a negative GEL", {"--gel", "-5"}, "--gel needs a positive number of metres: -5"},
       {"a volume without the body", {"--volume", "1e6"}, "--volume needs the body's --radius"},
       {"two targets", {"--share", "5", "--gel", "5"}, "give one of --share, --gel and --volume"},
-      {"a target and a level", {"--share", "5", "0"}, "needs one TOPO file"},
+      {"a target and a level", {"--share", "5", "0"},
+       "--share replaces LEVEL (the level is solved for it): give one or the other: 0"},
+      {"a target twice", {"--gel", "5", "--gel", "6"}, "give the target once: gel"},
+      {"a level in hexadecimal", {"0x10"}, "LEVEL must be a decimal number"},
+      {"a level beyond a billion", {"1e300"}, "LEVEL must be a decimal number from -1e9 to 1e9"},
+      {"an infinite level", {"inf"}, "LEVEL must be a decimal number"},
+      {"a radius beyond a million km", {"--radius", "1e200", "0"}, "--radius needs a number of km"},
+      {"a radius in hexadecimal", {"--radius", "0x10", "0"}, "--radius needs a number of km"},
+      {"two places in one", {"--ocean", "1N 2E 3", "0"}, "--ocean needs LAT,LON"},
       {"a target and the curve", {"--share", "5", "--curve"}, "--curve gives every level"},
    };
    for (const auto &c : cases) {
@@ -517,10 +533,13 @@ TEST_F(Oceans, BasinsListsBothWithTheSaddleAsThePass)
             full.area, full.volume);
    EXPECT_EQ(csv.out, std::string("rank,lowest,height,spill_level,pass,into,cells,area_km2,"
                                   "volume_km3\n"
-                                  "1,30.5S 89.5E,-3500.000,,,,0,0.000000000e+00,0.000000000e+00\n") +
+                                  "1,30.5S 89.5E,-3500.000,never,,,,,\n") +
                          west);
-   /* The table: a header and the same two basins. */
-   EXPECT_NE(table.out.find("   1  30.5S 89.5E       -3500.000         never  -              -"),
+   /* The table: a header and the same two basins; the lowest never fills,
+    * so it has no cells, area or volume when full (no zeros that would read
+    * as an empty basin). */
+   EXPECT_NE(table.out.find("   1  30.5S 89.5E       -3500.000  never spills  -              -"
+                            "                   -             -             -\n"),
              std::string::npos)
       << table.out;
    EXPECT_NE(table.out.find("   2  29.5N 90.5W       -1500.000       500.000  0.5S 179.5E    "
@@ -568,3 +587,30 @@ TEST(Position, ReadAsTheTitleWritesItOrAsSignedDegrees)
 }
 
 } // namespace
+
+TEST_F(Oceans, SaysWhatItMeasuresWhenItIsNotWhatWasMeant)
+{
+   /* A source at or above the level floods nothing, and says so. */
+   RUN ridge = flood({"--ocean", "89.5N 0.5W", "0"});
+   ASSERT_EQ(ridge.status, 0) << ridge.err;
+   EXPECT_NE(ridge.err.find("korvi-grid flood: the source 89.5N 0.5W stands at 800.000, not "
+                            "below the level: its ocean floods nothing"),
+             std::string::npos)
+      << ridge.err;
+   RUN floor = flood({"--ocean", "29.5N 90.5W", "0"});
+   EXPECT_EQ(floor.err, "");
+
+   /* A file shorter or longer than a grid file is measured as the viewer
+    * reads it, and flood and basins say so first. */
+   std::string topo = dir + "/topo.dat";
+   ASSERT_EQ(truncate(topo.c_str(), GRID_FILE_BYTES - 100), 0);
+   RUN shorter = flood({"0"});
+   EXPECT_EQ(shorter.status, 0);
+   EXPECT_NE(shorter.err.find("topo.dat is 100 bytes short of a grid file"), std::string::npos)
+      << shorter.err;
+   ASSERT_EQ(truncate(topo.c_str(), GRID_FILE_BYTES + 7), 0);
+   RUN longer = run_command(cmd_basins, {"basins", "@topo.dat"}, dir);
+   EXPECT_EQ(longer.status, 0);
+   EXPECT_NE(longer.err.find("topo.dat is 7 bytes longer than a grid file"), std::string::npos)
+      << longer.err;
+}

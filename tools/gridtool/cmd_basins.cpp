@@ -32,7 +32,7 @@ static const char *BASINS_USAGE =
    "\n"
    "  --top N       the first N basins (default 20)\n"
    "  --radius KM   the sphere's radius (default 6371, the Earth's mean radius;\n"
-   "                3389.5 for Mars)\n"
+   "                3389.5 for Mars), from 0.001 to 1e6\n"
    "  --csv         comma-separated, with a header line, instead of a table\n";
 
 enum { BASINS_TOP = 256, BASINS_RADIUS, BASINS_CSV };
@@ -62,8 +62,8 @@ static int read_basins_arguments(const std::vector<ARGUMENT> &given, BASINS_PLAN
    if (top && parse_long(top, 1, GRID_CELLS, &plan->top) < 0)
       return usage_error(&BASINS_LINE, "--top needs a whole number from 1 to 64800", top);
    const char *radius = option_value(given, BASINS_RADIUS);
-   if (radius && (parse_double(radius, &plan->radius) < 0 || !(plan->radius > 0.0)))
-      return usage_error(&BASINS_LINE, "--radius needs a positive number of km", radius);
+   if (radius && parse_radius(radius, &plan->radius) < 0)
+      return usage_error(&BASINS_LINE, "--radius needs a number of km from 0.001 to 1e6", radius);
    plan->csv = option_value(given, BASINS_CSV) != NULL;
    std::vector<const char *> args = positionals(given);
    if (args.size() != 1)
@@ -92,14 +92,30 @@ static std::string spill_text(const BASIN *b, const char *empty)
    return text;
 }
 
+/* The cells, area and volume of basin B when full, in FORMATS (or EMPTY
+ * for each where it never fills). */
+static std::string full_text(const BASIN *b, const char *formats, const char *empty)
+{
+   char text[96];
+   if (!b->spills)
+      snprintf(text, sizeof text, formats[0] == ',' ? "%s,%s,%s" : "%6s  %12s  %12s", empty, empty,
+               empty);
+   else if (formats[0] == ',')
+      snprintf(text, sizeof text, "%ld,%.9e,%.9e", b->full.cells, b->full.area, b->full.volume);
+   else
+      snprintf(text, sizeof text, "%6ld  %12.6g  %12.6g", b->full.cells, b->full.area,
+               b->full.volume);
+   return text;
+}
+
 static void print_csv(const std::vector<BASIN> &basins, const float *grid, size_t count)
 {
    printf("rank,lowest,height,spill_level,pass,into,cells,area_km2,volume_km3\n");
    for (size_t k = 0; k < count; k++) {
       const BASIN *b = &basins[k];
-      printf("%zu,%s,%.3f,%s,%s,%s,%ld,%.9e,%.9e\n", k + 1, place(b->lowest, "").c_str(),
-             (double)grid[b->lowest], spill_text(b, "").c_str(), place(b->pass, "").c_str(),
-             place(b->into, "").c_str(), b->full.cells, b->full.area, b->full.volume);
+      printf("%zu,%s,%.3f,%s,%s,%s,%s\n", k + 1, place(b->lowest, "").c_str(),
+             (double)grid[b->lowest], spill_text(b, "never").c_str(), place(b->pass, "").c_str(),
+             place(b->into, "").c_str(), full_text(b, ",", "").c_str());
    }
 }
 
@@ -109,10 +125,10 @@ static void print_table(const std::vector<BASIN> &basins, const float *grid, siz
           "height", "spill level", "pass", "spills into", "cells", "area km^2", "volume km^3");
    for (size_t k = 0; k < count; k++) {
       const BASIN *b = &basins[k];
-      printf("%4zu  %-13s  %12.3f  %12s  %-13s  %-13s  %6ld  %12.6g  %12.6g\n", k + 1,
-             place(b->lowest, "-").c_str(), (double)grid[b->lowest], spill_text(b, "never").c_str(),
-             place(b->pass, "-").c_str(), place(b->into, "-").c_str(), b->full.cells, b->full.area,
-             b->full.volume);
+      printf("%4zu  %-13s  %12.3f  %12s  %-13s  %-13s  %s\n", k + 1,
+             place(b->lowest, "-").c_str(), (double)grid[b->lowest],
+             spill_text(b, "never spills").c_str(), place(b->pass, "-").c_str(),
+             place(b->into, "-").c_str(), full_text(b, " ", "-").c_str());
    }
 }
 
@@ -128,6 +144,7 @@ int cmd_basins(int argc, char **argv)
    LOADED_GRID grid;
    if (load_for_command("basins", plan.topo, &grid) < 0)
       return 1;
+   warn_if_not_whole("basins", plan.topo, &grid);
    std::vector<BASIN> basins;
    find_basins(grid.values.data(), plan.radius, &basins);
    size_t count = basins.size() < (size_t)plan.top ? basins.size() : (size_t)plan.top;

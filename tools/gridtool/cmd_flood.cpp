@@ -13,8 +13,10 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "surface.h"
@@ -40,12 +42,16 @@ static const char *FLOOD_USAGE =
    "                    path of cells all below the level joins it to PLACE\n"
    "                    (cells touch across edges, the 0/360 seam and the\n"
    "                    poles).  PLACE is a position as the title writes it\n"
-   "                    (64.5N,9.5W), signed degrees north and east (64.5,-9.5),\n"
-   "                    or 'lowest' for the grid's lowest cell\n"
+   "                    (64.5N 9.5W, or with a comma), signed degrees north and\n"
+   "                    east (64.5,-9.5), or 'lowest' for the grid's lowest cell\n"
    "  --share PERCENT   instead of LEVEL: the least whole-number level whose\n"
    "                    water covers PERCENT of the surface (above 0, at most 100)\n"
    "  --gel METRES      ... whose global equivalent layer reaches METRES\n"
-   "  --volume KM3      ... whose volume reaches KM3 km^3 (needs --radius)\n";
+   "  --volume KM3      ... whose volume reaches KM3 km^3 (needs --radius)\n"
+   "\n"
+   "LEVEL is a decimal number within -1e9 ... 1e9, compared with the heights as\n"
+   "the file stores them, in thousandths (a cell at -0.001 is dry at -0.001);\n"
+   "KM lies within 0.001 ... 1e6.  Numbers are decimal (no hexadecimal).\n";
 
 enum { FLOOD_RADIUS = 256, FLOOD_CURVE, FLOOD_OCEAN, FLOOD_SHARE, FLOOD_GEL, FLOOD_VOLUME };
 
@@ -92,6 +98,8 @@ static int read_target(const std::vector<ARGUMENT> &given, FLOOD_PLAN *plan)
          continue;
       if (plan->has_target)
          return usage_error(&FLOOD_LINE, "give one of --share, --gel and --volume", NULL);
+      if (option_count(given, t.code) > 1)
+         return usage_error(&FLOOD_LINE, "give the target once", t.name);
       double v;
       if (parse_double(text, &v) < 0 || !(v > 0.0) || (t.kind == TARGET_SHARE && v > 100.0))
          return usage_error(&FLOOD_LINE, t.problem, text);
@@ -113,12 +121,13 @@ static int read_ocean(const std::vector<ARGUMENT> &given, FLOOD_PLAN *plan)
    const char *text = option_value(given, FLOOD_OCEAN);
    plan->ocean = text != NULL;
    plan->source = -1;
-   if (!text || strcmp(text, "lowest") == 0)
+   if (!text || strcasecmp(text, "lowest") == 0)
       return 0;
    double lat, east;
    if (parse_position(text, &lat, &east) < 0)
       return usage_error(&FLOOD_LINE,
-                         "--ocean needs LAT,LON (64.5N,9.5W or 64.5,-9.5) or 'lowest'", text);
+                         "--ocean needs LAT,LON (64.5N 9.5W, 64.5N,9.5W or 64.5,-9.5) or 'lowest'",
+                         text);
    plan->source = cell_at(lat, east);
    return 0;
 }
@@ -130,8 +139,9 @@ static int read_flood_arguments(const std::vector<ARGUMENT> &given, FLOOD_PLAN *
    plan->radius = 6371.0;
    plan->level = 0.0;
    const char *radius_text = option_value(given, FLOOD_RADIUS);
-   if (radius_text && (parse_double(radius_text, &plan->radius) < 0 || !(plan->radius > 0.0)))
-      return usage_error(&FLOOD_LINE, "--radius needs a positive number of km", radius_text);
+   if (radius_text && parse_radius(radius_text, &plan->radius) < 0)
+      return usage_error(&FLOOD_LINE, "--radius needs a number of km from 0.001 to 1e6",
+                         radius_text);
    int status = read_target(given, plan);
    if (status == 0)
       status = read_ocean(given, plan);
@@ -143,12 +153,17 @@ static int read_flood_arguments(const std::vector<ARGUMENT> &given, FLOOD_PLAN *
                          NULL);
    std::vector<const char *> args = positionals(given);
    size_t wanted = plan->curve || plan->has_target ? 1u : 2u;
+   if (plan->has_target && args.size() == 2) {
+      std::string replaces = std::string("--") + plan->target_name +
+                             " replaces LEVEL (the level is solved for it): give one or the other";
+      return usage_error(&FLOOD_LINE, replaces.c_str(), args[1]);
+   }
    if (args.size() != wanted)
       return usage_error(&FLOOD_LINE,
                          wanted == 1 ? "needs one TOPO file" : "needs a TOPO file and a LEVEL",
                          NULL);
-   if (wanted == 2 && parse_double(args[1], &plan->level) < 0)
-      return usage_error(&FLOOD_LINE, "LEVEL must be a number", args[1]);
+   if (wanted == 2 && parse_level(args[1], &plan->level) < 0)
+      return usage_error(&FLOOD_LINE, "LEVEL must be a decimal number from -1e9 to 1e9", args[1]);
    plan->topo = args[0];
    return 0;
 }
@@ -200,15 +215,20 @@ static void print_level(const FLOOD_STATS *s, double radius)
           s->volume, s->mean_depth, s->gel);
 }
 
+/* CELL as the title names it. */
+static std::string cell_text(int cell)
+{
+   char name[CELL_NAME_SIZE];
+   format_cell_name(cell, name, sizeof name);
+   return name;
+}
+
 /* The level, the water's source and what the level was solved for. */
 static void print_heading(const FLOOD_PLAN *plan, double level, int source)
 {
-   if (plan->ocean) {
-      char name[CELL_NAME_SIZE];
-      format_cell_name(source, name, sizeof name);
-      printf("ocean from: %s (only the water that fills from there)\n", name);
-   }
-   printf("level: %.17g\n", level);
+   if (plan->ocean)
+      printf("ocean from: %s (only the water that fills from there)\n", cell_text(source).c_str());
+   printf("level: %.17g\n", level == 0.0 ? 0.0 : level);
    if (plan->has_target)
       printf("solved for: %s %s (the least whole-number level that reaches it)\n",
              plan->target_name, plan->target_text);
@@ -237,6 +257,9 @@ static int flood_at_level(const LOADED_GRID *grid, const FLOOD_PLAN *plan)
    else
       flood_stats_at_line(g, line, level, plan->radius, &s);
    print_heading(plan, level, source);
+   if (plan->ocean && !((double)g[source] < line))
+      fprintf(stderr, "korvi-grid flood: the source %s stands at %.3f, not below the level: "
+              "its ocean floods nothing\n", cell_text(source).c_str(), (double)g[source]);
    print_level(&s, plan->radius);
    return 0;
 }
@@ -253,6 +276,7 @@ int cmd_flood(int argc, char **argv)
    LOADED_GRID grid;
    if (load_for_command("flood", plan.topo, &grid) < 0)
       return 1;
+   warn_if_not_whole("flood", plan.topo, &grid);
    if (!plan.curve)
       return flood_at_level(&grid, &plan);
    std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);

@@ -13,6 +13,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <getopt.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,10 +52,32 @@ int parse_long(const char *text, long long lo, long long hi, long long *out)
    return 0;
 }
 
+/* Whether TEXT is written as a decimal number: a sign, digits with at
+ * most one point among them, and an exponent (strtod would also take
+ * hexadecimal, "inf" and "nan"). */
+static int is_decimal(const char *text)
+{
+   const char *p = text + (*text == '+' || *text == '-');
+   int digits = 0, points = 0;
+   for (; isdigit((unsigned char)*p) || *p == '.'; p++)
+      *p == '.' ? points++ : digits++;
+   if (!digits || points > 1)
+      return 0;
+   if (*p == 'e' || *p == 'E') {
+      p++;
+      p += *p == '+' || *p == '-';
+      if (!isdigit((unsigned char)*p))
+         return 0;
+      while (isdigit((unsigned char)*p))
+         p++;
+   }
+   return *p == '\0';
+}
+
 /* A finite decimal number; returns 0, or -1 if TEXT is anything else. */
 int parse_double(const char *text, double *out)
 {
-   if (!text || !*text)
+   if (!text || !*text || !is_decimal(text))
       return -1;
    errno = 0;
    char *end;
@@ -86,14 +109,42 @@ static int parse_coordinate(const std::string &text, char positive, char negativ
    return 0;
 }
 
+/* TEXT without the blanks around it. */
+static std::string trimmed(const std::string &text)
+{
+   size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+/* The two parts of a position: split at its one comma, or else at the
+ * blanks between two words ("33.5S 2.5E", as the title writes it). */
+static int split_position(const char *text, std::string *a, std::string *b)
+{
+   std::string all = trimmed(text ? text : "");
+   size_t cut = all.find(',');
+   if (cut != std::string::npos) {
+      if (all.find(',', cut + 1) != std::string::npos)
+         return -1;
+      *a = trimmed(all.substr(0, cut));
+      *b = trimmed(all.substr(cut + 1));
+   }
+   else {
+      cut = all.find_first_of(" \t");
+      if (cut == std::string::npos)
+         return -1;
+      *a = all.substr(0, cut);
+      *b = trimmed(all.substr(cut));
+   }
+   return a->empty() || b->empty() || b->find_first_of(" \t") != std::string::npos ? -1 : 0;
+}
+
 int parse_position(const char *text, double *lat, double *east)
 {
-   const char *comma = text ? strchr(text, ',') : NULL;
-   if (!comma || strchr(comma + 1, ','))
-      return -1;
+   std::string a, b;
    double north, eastward;
-   if (parse_coordinate(std::string(text, comma), 'N', 'S', 90.0, &north) < 0 ||
-       parse_coordinate(std::string(comma + 1), 'E', 'W', 360.0, &eastward) < 0)
+   if (split_position(text, &a, &b) < 0 ||
+       parse_coordinate(a, 'N', 'S', 90.0, &north) < 0 ||
+       parse_coordinate(b, 'E', 'W', 360.0, &eastward) < 0)
       return -1;
    *lat = north;
    *east = eastward;
@@ -180,6 +231,32 @@ int parse_command_line(int argc, char **argv, const COMMAND_LINE *line,
    }
    *status = read_arguments(argc, argv, line, args);
    return *status ? -1 : 0;
+}
+
+int option_count(const std::vector<ARGUMENT> &args, int code)
+{
+   int count = 0;
+   for (const ARGUMENT &a : args)
+      count += a.code == code;
+   return count;
+}
+
+int parse_radius(const char *text, double *km)
+{
+   double v;
+   if (parse_double(text, &v) < 0 || !(v >= RADIUS_MIN_KM && v <= RADIUS_MAX_KM))
+      return -1;
+   *km = v;
+   return 0;
+}
+
+int parse_level(const char *text, double *level)
+{
+   double v;
+   if (parse_double(text, &v) < 0 || !(fabs(v) <= LEVEL_LIMIT))
+      return -1;
+   *level = v == 0.0 ? 0.0 : v; /* never -0 */
+   return 0;
 }
 
 /* The value of option CODE the last time ARGS gives it: "" for an option

@@ -51,6 +51,20 @@ int load_for_command(const char *command, const char *path, LOADED_GRID *grid)
    return 0;
 }
 
+void warn_if_not_whole(const char *command, const char *path, const LOADED_GRID *grid)
+{
+   if (grid->length < GRID_FILE_BYTES)
+      fprintf(stderr,
+              "korvi-grid %s: %s is %ld bytes short of a grid file; the viewer reads each missing "
+              "byte as 0xFF, and so does this\n",
+              command, path, (long)GRID_FILE_BYTES - grid->length);
+   else if (grid->length > GRID_FILE_BYTES)
+      fprintf(stderr,
+              "korvi-grid %s: %s is %ld bytes longer than a grid file; the bytes past the end "
+              "are never read\n",
+              command, path, grid->length - (long)GRID_FILE_BYTES);
+}
+
 int refuse_output(const char *command, const char *source, const char *output, int force)
 {
    struct stat st, in;

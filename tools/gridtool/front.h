@@ -67,13 +67,34 @@ int usage_error(const COMMAND_LINE *line, const char *message, const char *detai
  * else (NULL included). */
 int parse_long(const char *text, long long lo, long long hi, long long *out);
 
-/* A finite decimal number; returns 0, or -1 if TEXT is anything else. */
+/* A finite decimal number, written as one (digits, a point, an exponent:
+ * no hexadecimal, no "inf" or "nan"); returns 0, or -1 if TEXT is anything
+ * else. */
 int parse_double(const char *text, double *out);
 
-/* A position LAT,LON: each a decimal number, either followed by its
- * hemisphere's letter (N or S, E or W, either case) and then not signed,
- * as the viewer's title writes positions ("64.5N,9.5W"), or signed degrees
- * north and east ("64.5,-9.5").  The latitude within -90 ... 90, the
+/* The radii and water levels korvi-grid measures with, beyond which the
+ * areas and volumes would overflow or mean nothing: a body from 1 m to a
+ * million km (the Sun is 696,000 km), a level within a billion elevation
+ * units of 0 (grid values stay within 2,147,484). */
+#define RADIUS_MIN_KM 0.001
+#define RADIUS_MAX_KM 1e6
+#define LEVEL_LIMIT 1e9
+
+/* A radius in km within RADIUS_MIN_KM ... RADIUS_MAX_KM; returns 0, or -1. */
+int parse_radius(const char *text, double *km);
+
+/* A water level within -LEVEL_LIMIT ... LEVEL_LIMIT (-0 read as 0);
+ * returns 0, or -1. */
+int parse_level(const char *text, double *level);
+
+/* How many times ARGS gives option CODE. */
+int option_count(const std::vector<ARGUMENT> &args, int code);
+
+/* A position LAT,LON or LAT LON: each a decimal number, either followed by
+ * its hemisphere's letter (N or S, E or W, either case) and then not
+ * signed, as the viewer's title writes positions ("64.5N 9.5W", or with a
+ * comma "64.5N,9.5W"), or signed degrees north and east ("64.5,-9.5");
+ * blanks around the parts are allowed.  The latitude within -90 ... 90, the
  * longitude within -360 ... 360.  Returns 0 with *LAT north and *EAST east,
  * or -1 if TEXT is anything else. */
 int parse_position(const char *text, double *lat, double *east);
@@ -96,6 +117,10 @@ typedef struct LOADED_GRID {
  * for the commands that only read one; prints "korvi-grid COMMAND: cannot
  * read PATH: reason" and returns -1 if it cannot, else 0. */
 int load_for_command(const char *command, const char *path, LOADED_GRID *grid);
+
+/* Says on standard error when GRID, read from PATH, is shorter or longer
+ * than a grid file: what follows is measured as the viewer reads it. */
+void warn_if_not_whole(const char *command, const char *path, const LOADED_GRID *grid);
 
 /* Whether OUTPUT may be written: not SOURCE itself, not a directory or
  * device, and, unless FORCE, a grid file if it exists (a link counts as the
