@@ -210,8 +210,10 @@ static void meet_triangle(const double a[3], const double b[3], const double c[3
 }
 
 /* Fills OUT from the ray that entered the globe through FACET: the triangle
- * of the quad it meets, the point there, and the texture coordinates and
- * cell interpolated across that triangle. */
+ * of the quad it meets, the point there, and the texture coordinates
+ * interpolated across that triangle.  A ray that grazes the triangle meets
+ * its plane far away or nowhere: the depth and coordinates may then be
+ * huge, infinite or NaN, for the caller to refuse. */
 static void facet_hit(const FACET *f, const double origin[3], const double direction[3],
                       GLOBE_PICK *out)
 {
@@ -229,10 +231,22 @@ static void facet_hit(const FACET *f, const double origin[3], const double direc
    }
    out->s = w[0] * f->s[v[0]] + w[1] * f->s[v[1]] + w[2] * f->s[v[2]];
    out->t = w[0] * f->t[v[0]] + w[1] * f->t[v[1]] + w[2] * f->t[v[2]];
+}
+
+/* The grid cell of OUT's texture coordinates, which a hit within the
+ * drawn range keeps near 0 ... 1 (a triangle's own coordinates, and a
+ * point inside it or at its edge): column floor(360 s) mod 360, row
+ * floor(180 (1 - t)) held to 0 ... 179.  Returns 0, OUT's cell untouched,
+ * when either coordinate is not finite or lies far outside. */
+static int texture_cell(GLOBE_PICK *out)
+{
+   if (!(fabs(out->s) <= 2.0 && fabs(out->t) <= 2.0))
+      return 0;
    int column = (int)floor(GRID_COLS * out->s) % GRID_COLS;
    int row = (int)floor(GRID_ROWS * (1.0 - out->t));
    out->column = column < 0 ? column + GRID_COLS : column;
    out->row = row < 0 ? 0 : (row < GRID_ROWS ? row : GRID_ROWS - 1);
+   return 1;
 }
 
 int pick_globe_point(const GLOBE_POSE *pose, double x, double y, GLOBE_PICK *out)
@@ -253,7 +267,9 @@ int pick_globe_point(const GLOBE_POSE *pose, double x, double y, GLOBE_PICK *out
    if (p < 0 || p >= FACETS)
       return 0;
    facet_hit(&g->facet[p], origin, direction, out);
-   if (out->depth < PROJECTION_NEAR || out->depth > PROJECTION_FAR) {
+   /* The depth first, NaN included: only then is the point a drawn one
+    * whose coordinates may become a cell. */
+   if (!(out->depth >= PROJECTION_NEAR && out->depth <= PROJECTION_FAR) || !texture_cell(out)) {
       *out = GLOBE_PICK();
       return 0;
    }

@@ -270,6 +270,39 @@ TEST(GlobePick, TheLimbAndJustOffIt)
    }
 }
 
+TEST(GlobePick, GrazingRaysGiveACellOrNone)
+{
+   /* Along 64 directions out from the disc's middle, the limb found by
+    * bisection to a ten-billionth of a pixel: the rays there graze the
+    * facets, meeting a triangle's plane far off or not at all.  Each pick
+    * either names a cell of the grid at a drawn depth or none; none may
+    * turn an infinite or huge coordinate into a cell (under the
+    * sanitizers, such a conversion ends the test). */
+   for (const POSE_CASE &c : POSES) {
+      SCOPED_TRACE(c.name);
+      GLOBE_PICK pick;
+      double mx = c.pose.width / 2.0, my = c.pose.height / 2.0;
+      if (!pick_globe_point(&c.pose, mx, my, &pick))
+         continue;
+      for (int k = 0; k < 64; k++) {
+         double dx = cos(k * M_PI / 32.0), dy = sin(k * M_PI / 32.0);
+         double in = 0.0, out = 4.0 * (c.pose.width + c.pose.height);
+         for (int step = 0; step < 80 && out - in > 1e-10; step++) {
+            double mid = (in + out) / 2.0;
+            (pick_globe_point(&c.pose, mx + mid * dx, my + mid * dy, &pick) ? in : out) = mid;
+         }
+         /* Rays parallel to the screen, and as near as doubles go. */
+         for (double r : {in, out, in - 1e-9, out + 1e-9, 1e300, (double)INFINITY}) {
+            if (!pick_globe_point(&c.pose, mx + r * dx, my + r * dy, &pick))
+               continue;
+            EXPECT_TRUE(pick.row >= 0 && pick.row < GRID_ROWS) << pick.row;
+            EXPECT_TRUE(pick.column >= 0 && pick.column < GRID_COLS) << pick.column;
+            EXPECT_TRUE(pick.depth >= PROJECTION_NEAR && pick.depth <= PROJECTION_FAR);
+         }
+      }
+   }
+}
+
 TEST(GlobePick, HandWorkedPixels)
 {
    struct CASE {
