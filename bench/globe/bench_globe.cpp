@@ -62,6 +62,32 @@ static void convert_alone(void)
    bitmap_to_gl_rows(map_bitmap, rows);
 }
 
+/* The floor of the upload: a bare glTexSubImage2D of the map's own pixels,
+ * as they lie in memory, into a texture of its own in the format the map
+ * texture stores (5-6-5 at 16 bits, R, G, B, A bytes at 32, R, G, B at
+ * 24). */
+static void bare_sub_image(void)
+{
+   static GLuint name = 0;
+   int depth = bitmap_color_depth(map_bitmap);
+   GLint internal = depth == 16 ? 0x8D62 /* GL_RGB565 */ : depth == 24 ? GL_RGB8 : GL_RGBA8;
+   GLenum format = depth == 32 ? GL_RGBA : GL_RGB;
+   GLenum type = depth == 16 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
+   allegro_gl_begin();
+   if (!name) {
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexImage2D(GL_TEXTURE_2D, 0, internal, MAP_WIDTH, MAP_HEIGHT, 0, format, type, NULL);
+   }
+   glBindTexture(GL_TEXTURE_2D, name);
+   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, MAP_WIDTH, MAP_HEIGHT, format, type,
+                   map_bitmap->line[MAP_HEIGHT - 1]);
+   glFinish();
+   glBindTexture(GL_TEXTURE_2D, map_texture);
+   allegro_gl_end();
+}
+
 /* AllegroGL's own upload: a new texture made from the bitmap, deleted again. */
 static void make_texture_alone(void)
 {
@@ -164,16 +190,19 @@ int main(int argc, char **argv)
    water_level = 0;
    printf("colour depth asked %d, bitmaps at %d bits\n", depth, bitmap_color_depth(map_bitmap));
 
-   BENCH_LOOP repaint[6] = {{"whole repaint", whole_repaint, {}},
+   BENCH_LOOP repaint[7] = {{"whole repaint", whole_repaint, {}},
                             {"upload alone", upload_alone, {}},
                             {"cell image alone", paint_cells_alone, {}},
                             {"stretch alone", stretch_alone, {}},
-                            {"GL rows alone (of upload)", convert_alone, {}},
-                            {"allegro_gl_make_texture", make_texture_alone, {}}};
-   run_rounds(repaint, 6, seconds);
-   print_loops(repaint, 6);
+                            {"GL rows alone (of the decoded upload)", convert_alone, {}},
+                            {"allegro_gl_make_texture", make_texture_alone, {}},
+                            {"bare glTexSubImage2D (floor of the upload)", bare_sub_image, {}}};
+   run_rounds(repaint, 7, seconds);
+   print_loops(repaint, 7);
    printf("   whole repaint / upload alone = %.2f (time; median of the rounds)\n",
           median_ratio(&repaint[1], &repaint[0]));
+   printf("   upload / bare glTexSubImage2D = %.2f (time; median of the rounds)\n",
+          median_ratio(&repaint[6], &repaint[1]));
 
    globe_distance = 15.0; /* the globe in full view, as after Page Down */
    globe_yaw = 30.0;

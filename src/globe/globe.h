@@ -62,7 +62,8 @@ int build_globe_lists(double radius, int step);
 #define LAYER_INERTIA 2
 #define LAYER_ALBEDO 3
 
-/* Written by make_map_texture (once); every repaint overwrites its pixels. */
+/* Written by make_map_texture (once), its rows bottom row first in memory
+ * (its line pointers reversed); every repaint overwrites its pixels. */
 extern BITMAP *map_bitmap;
 /* Written by upload_map_texture: made once, then only its image changes. */
 extern unsigned int map_texture;
@@ -91,8 +92,12 @@ void paint_layer_map(int layer);
 int map_shows_water(void);
 /* Stretches CELLS into map_bitmap, renews the texture, destroys CELLS. */
 void rebuild_map_texture(BITMAP *cells);
-/* Gives map_texture the image of BMP (512 x 256), made opaque whatever the
- * bitmap's alpha.  Leaves texturing on, GL_DECAL, map_texture bound. */
+/* Gives map_texture the image of BMP (at most 512 x 256), made opaque
+ * whatever the bitmap's alpha: the name made once (allegro_gl_make_texture),
+ * the image replaced.  A bitmap whose rows lie bottom row first in memory,
+ * as map_bitmap's do, goes to GL as it stands where the texture can store
+ * its pixels (16-bit 5-6-5, 24- and 32-bit R, G, B bytes).  Leaves
+ * texturing on, GL_DECAL, map_texture bound. */
 void upload_map_texture(BITMAP *bmp);
 
 /* Writes the image of BMP for OpenGL, its bottom row first (so its top row

@@ -3,9 +3,9 @@
  * texture made from that.
  *
  * The texture's name is made once and kept: the globe's display list binds
- * it for good, so each repaint replaces the image under that name.  The
- * texture stores no alpha (GL_RGB8), so no zero alpha of a 32-bit bitmap can
- * reach GL_DECAL.
+ * it for good, so each repaint replaces the image under that name
+ * (map_upload.cpp).  map_bitmap holds its rows bottom row first in memory,
+ * as GL takes an image, so that the upload can send its memory as it is.
  */
 #include "globe.h"
 
@@ -206,120 +206,6 @@ void paint_layer_cells(BITMAP *cells, int layer)
                                               lo, range));
 }
 
-static int is_little_endian(void)
-{
-   const uint32_t one = 1;
-   unsigned char first;
-   memcpy(&first, &one, 1);
-   return first == 1;
-}
-
-/* 3 or 4 when the bitmap's rows already hold R, G, B (, unused) bytes, as
- * AllegroGL's own 24- and 32-bit layouts do; 0 otherwise. */
-static int native_bytes_per_pixel(int depth)
-{
-   if (!is_little_endian())
-      return 0;
-   if (depth == 24 && _rgb_r_shift_24 == 0 && _rgb_g_shift_24 == 8 && _rgb_b_shift_24 == 16)
-      return 3;
-   if (depth == 32 && _rgb_r_shift_32 == 0 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 16)
-      return 4;
-   return 0;
-}
-
-/* R, G, B, 255 of every packed value of an 8-, 15- or 16-bit bitmap.  The
- * 15- and 16-bit tables are rebuilt only when the layout changes; the 8-bit
- * one on every call, as the palette may have changed. */
-static unsigned char colour_table[65536][4];
-
-static void update_colour_table(int depth)
-{
-   static int key[4] = {0, -1, -1, -1};
-   int now[4] = {depth, depth == 15 ? _rgb_r_shift_15 : _rgb_r_shift_16,
-                 depth == 15 ? _rgb_g_shift_15 : _rgb_g_shift_16,
-                 depth == 15 ? _rgb_b_shift_15 : _rgb_b_shift_16};
-   if (depth != 8 && memcmp(key, now, sizeof key) == 0)
-      return;
-   memcpy(key, now, sizeof key);
-   for (int c = 0; c < (depth == 8 ? 256 : 65536); c++) {
-      colour_table[c][0] = (unsigned char)getr_depth(depth, c);
-      colour_table[c][1] = (unsigned char)getg_depth(depth, c);
-      colour_table[c][2] = (unsigned char)getb_depth(depth, c);
-      colour_table[c][3] = 255;
-   }
-}
-
-/* One row of a 24- or 32-bit bitmap in another layout, pixel by pixel. */
-static void decode_row(const unsigned char *row, int depth, int w, unsigned char *out)
-{
-   for (int x = 0; x < w; x++, out += 4) {
-      int c = depth == 24 ? row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16)
-                          : (int)((const uint32_t *)row)[x];
-      out[0] = (unsigned char)getr_depth(depth, c);
-      out[1] = (unsigned char)getg_depth(depth, c);
-      out[2] = (unsigned char)getb_depth(depth, c);
-      out[3] = 255;
-   }
-}
-
-int bitmap_to_gl_rows(BITMAP *bmp, unsigned char *out)
-{
-   int depth = bitmap_color_depth(bmp), w = bmp->w;
-   int native = native_bytes_per_pixel(depth);
-   int bytes = native ? native : 4;
-
-   if (depth <= 16)
-      update_colour_table(depth);
-   for (int y = bmp->h - 1; y >= 0; y--, out += bytes * w) {
-      const unsigned char *row = bmp->line[y];
-      if (native)
-         memcpy(out, row, (size_t)(bytes * w));
-      else if (depth == 8)
-         for (int x = 0; x < w; x++) memcpy(out + 4 * x, colour_table[row[x]], 4);
-      else if (depth <= 16)
-         for (int x = 0; x < w; x++)
-            memcpy(out + 4 * x, colour_table[((const uint16_t *)row)[x]], 4);
-      else
-         decode_row(row, depth, w, out);
-   }
-   return bytes;
-}
-
-/* A new texture name with an opaque RGB image of BMP's size: whatever the
- * bitmap's alpha, nothing of it is stored, so GL_DECAL shows the map. */
-static GLuint make_opaque_texture(BITMAP *bmp)
-{
-   GLuint name = allegro_gl_make_texture(bmp);
-   if (name != 0) {
-      glBindTexture(GL_TEXTURE_2D, name);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, bmp->w, bmp->h, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                   NULL);
-   }
-   return name;
-}
-
-void upload_map_texture(BITMAP *bmp)
-{
-   static unsigned char rows[4 * MAP_WIDTH * MAP_HEIGHT];
-
-   allegro_gl_begin();
-   glEnable(GL_TEXTURE_2D);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-   if (map_texture == 0)
-      map_texture = make_opaque_texture(bmp);
-   if (map_texture != 0 && bmp->w * bmp->h <= MAP_WIDTH * MAP_HEIGHT) {
-      int bytes = bitmap_to_gl_rows(bmp, rows);
-      glBindTexture(GL_TEXTURE_2D, map_texture);
-      glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bmp->w, bmp->h, bytes == 3 ? GL_RGB : GL_RGBA,
-                      GL_UNSIGNED_BYTE, rows);
-      glPopClientAttrib();
-   }
-   allegro_gl_end();
-}
-
 void rebuild_map_texture(BITMAP *cells)
 {
    area_stretch_blit(cells, map_bitmap, 0, 0, GRID_COLS, GRID_ROWS, 0, 0, MAP_WIDTH,
@@ -358,9 +244,23 @@ void paint_layer_map(int layer)
    repaint_map(paint_layer_cells, layer, 0);
 }
 
+/* Turns BMP's rows over in memory: its line pointers reversed, so row 0 is
+ * the last in memory and the bottom row the first.  Drawing through the
+ * pointers is unchanged. */
+static void put_rows_bottom_up(BITMAP *bmp)
+{
+   for (int y = 0; y < bmp->h / 2; y++) {
+      unsigned char *top = bmp->line[y];
+      bmp->line[y] = bmp->line[bmp->h - 1 - y];
+      bmp->line[bmp->h - 1 - y] = top;
+   }
+}
+
 int make_map_texture(void)
 {
    map_bitmap = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+   if (map_bitmap)
+      put_rows_bottom_up(map_bitmap);
    if (!map_bitmap) {
       allegro_message("Could not create texture!");
       return -1;

@@ -1,0 +1,140 @@
+/* The map texture's upload held against GL itself: bitmaps of 16, 24 and
+ * 32 bits drawn as a texture filling a real window under GL_DECAL, with a
+ * magenta current colour that must never show, and read back: whether the
+ * bitmap's rows lie bottom row first in memory (map_bitmap's, sent to GL as
+ * they stand) or not (decoded row by row), every pixel is the bitmap's own
+ * colour, its top row at the top.  Needs a 24-bit X display; skipped
+ * without one. */
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "globe.h"
+
+namespace {
+
+const int WIDTH = MAP_WIDTH, HEIGHT = MAP_HEIGHT;
+
+class MapUpload : public ::testing::Test {
+ protected:
+   static bool ready;
+
+   static void SetUpTestSuite()
+   {
+      if (!getenv("DISPLAY") || install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
+         return;
+      install_allegro_gl();
+      allegro_gl_clear_settings();
+      allegro_gl_set(AGL_COLOR_DEPTH, 24);
+      allegro_gl_set(AGL_DOUBLEBUFFER, 1);
+      allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_DOUBLEBUFFER);
+      set_color_depth(24);
+      if (set_gfx_mode(GFX_OPENGL_WINDOWED, WIDTH, HEIGHT, 0, 0) != 0)
+         return;
+      GLint red = 0;
+      glGetIntegerv(GL_RED_BITS, &red);
+      ready = red == 8;
+   }
+
+   void SetUp() override
+   {
+      if (!ready)
+         GTEST_SKIP() << "needs an X display of 24 bits (DISPLAY, e.g. under xvfb-run)";
+   }
+};
+
+bool MapUpload::ready = false;
+
+/* A bitmap of DEPTH bits with a colour of its own in every pixel. */
+BITMAP *pattern(int depth)
+{
+   BITMAP *bmp = create_bitmap_ex(depth, WIDTH, HEIGHT);
+   for (int y = 0; y < HEIGHT; y++)
+      for (int x = 0; x < WIDTH; x++)
+         putpixel(bmp, x, y, makecol_depth(depth, (x * 7 + y) & 255, (y * 3) & 255, (x ^ y) & 255));
+   return bmp;
+}
+
+void turn_rows_over(BITMAP *bmp)
+{
+   for (int y = 0; y < bmp->h / 2; y++) {
+      unsigned char *top = bmp->line[y];
+      bmp->line[y] = bmp->line[bmp->h - 1 - y];
+      bmp->line[bmp->h - 1 - y] = top;
+   }
+}
+
+/* The map texture drawn over the whole window, read back top row first. */
+std::vector<unsigned char> drawn(void)
+{
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glOrtho(0, 1, 0, 1, -1, 1);
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glDisable(GL_BLEND);
+   glDisable(GL_DEPTH_TEST);
+   glDisable(GL_DITHER);
+   glBindTexture(GL_TEXTURE_2D, map_texture);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+   glColor4f(1.0f, 0.0f, 1.0f, 0.0f); /* GL_DECAL must not let it through */
+   glClear(GL_COLOR_BUFFER_BIT);
+   glBegin(GL_QUADS);
+   glTexCoord2f(0, 0), glVertex2f(0, 0);
+   glTexCoord2f(1, 0), glVertex2f(1, 0);
+   glTexCoord2f(1, 1), glVertex2f(1, 1);
+   glTexCoord2f(0, 1), glVertex2f(0, 1);
+   glEnd();
+   std::vector<unsigned char> rgba(4 * WIDTH * HEIGHT), rows(4 * WIDTH * HEIGHT);
+   glReadBuffer(GL_BACK);
+   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+   glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+   for (int y = 0; y < HEIGHT; y++)
+      std::copy(&rgba[4 * WIDTH * (HEIGHT - 1 - y)], &rgba[4 * WIDTH * (HEIGHT - y)],
+                &rows[4 * WIDTH * y]);
+   return rows;
+}
+
+/* How many pixels of the picture differ from BMP's own colours. */
+int differences(BITMAP *bmp, const std::vector<unsigned char> &picture)
+{
+   int depth = bitmap_color_depth(bmp), wrong = 0;
+   for (int y = 0; y < HEIGHT; y++)
+      for (int x = 0; x < WIDTH; x++) {
+         int c = getpixel(bmp, x, y);
+         const unsigned char *p = &picture[4 * (y * WIDTH + x)];
+         wrong += p[0] != getr_depth(depth, c) || p[1] != getg_depth(depth, c) ||
+                  p[2] != getb_depth(depth, c);
+      }
+   return wrong;
+}
+
+} // namespace
+
+TEST_F(MapUpload, ShowsEveryBitmapAsItIsWhereverItsRowsLie)
+{
+   for (int depth : {16, 24, 32}) {
+      for (bool bottom_up : {true, false}) {
+         SCOPED_TRACE(testing::Message() << depth << " bits, rows "
+                                         << (bottom_up ? "bottom up" : "top down"));
+         BITMAP *bmp = pattern(depth);
+         if (bottom_up) {
+            BITMAP *turned = create_bitmap_ex(depth, WIDTH, HEIGHT);
+            turn_rows_over(turned);
+            blit(bmp, turned, 0, 0, 0, 0, WIDTH, HEIGHT);
+            destroy_bitmap(bmp);
+            bmp = turned;
+         }
+         upload_map_texture(bmp);
+         ASSERT_NE(map_texture, 0u);
+         EXPECT_EQ(differences(bmp, drawn()), 0);
+         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+         destroy_bitmap(bmp);
+      }
+   }
+}
