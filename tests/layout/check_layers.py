@@ -13,10 +13,11 @@ The layers, from the top:
     src/readout, src/app/overlay    the window title and F12's pictures; what
                                     is drawn over both views
     src/app/viewer_state            the state the views share
-    src/surface, src/data, src/files, src/resample   GL-free libraries
+    src/colour, src/surface, src/data, src/files, src/resample
+                                    GL-free libraries
 
 and beside them tools/gridtool (korvi-grid), over the GL-free libraries that
-do not draw: src/surface, src/data, src/files.
+do not draw with GL: src/colour, src/surface, src/data, src/files.
 
 Run with --self-test to see the check fail on includes it must refuse.
 """
@@ -32,6 +33,7 @@ BOTTOM = {
     "src/files": set(),
     "src/data": {"src/files"},
     "src/surface": {"src/data", "src/files"},
+    "src/colour": {"src/surface", "src/data", "src/files"},
     "src/resample": set(),
 }
 LIBRARIES = set(BOTTOM)
@@ -47,13 +49,14 @@ ALLOWED["src/app/overlay"] = STATE
 ALLOWED["src/globe"] = BESIDE_VIEWS
 ALLOWED["src/terrain"] = BESIDE_VIEWS
 ALLOWED["src/app/program"] = VIEWS | BESIDE_VIEWS
-ALLOWED["tools/gridtool"] = {"src/surface", "src/data", "src/files"}
+ALLOWED["tools/gridtool"] = {"src/colour", "src/surface", "src/data", "src/files"}
 
 # The one header each folder shows the others.
 PUBLIC = {
     "src/files": "files.h",
     "src/data": "data.h",
     "src/surface": "surface.h",
+    "src/colour": "colour.h",
     "src/resample": "resample.h",
     "src/app/viewer_state": "viewer_state.h",
     "src/app/overlay": "overlay.h",

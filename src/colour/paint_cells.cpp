@@ -1,0 +1,132 @@
+/* paint_cells.cpp: the colour of every cell of a layer: its grey or its
+ * table's colour, the water over it, its relief.
+ *
+ * The design decision: a master table is read through its samples
+ * (TABLE_SAMPLES a side, made once), so that a stretch that moves with the
+ * water level costs a multiply and a table read a cell; a table of
+ * absolute heights, which never moves, is looked up exactly.
+ */
+#include "colour.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "surface.h"
+
+void sample_master_table(const COLOUR_TABLE *master, TABLE_SAMPLES_RGB *out)
+{
+   double first = master->slices.front().z0, last = master->slices.back().z1;
+   for (int k = 0; k < TABLE_SAMPLES; k++) {
+      double f = (k + 0.5) / TABLE_SAMPLES;
+      table_colour(master, first + f * (last - first), out->whole[k]);
+      table_colour(master, -1.0 + f, out->below[k]);
+      table_colour(master, f, out->above[k]);
+   }
+   table_colour(master, -HUGE_VAL, out->background);
+   table_colour(master, HUGE_VAL, out->foreground);
+}
+
+/* The sample of F (0 ... 1) in SIDE. */
+static const unsigned char *sample(const unsigned char (*side)[3], double f)
+{
+   int k = (int)(f * TABLE_SAMPLES);
+   k = k < 0 ? 0 : k >= TABLE_SAMPLES ? TABLE_SAMPLES - 1 : k;
+   return side[k];
+}
+
+/* How a master table lies over a layer's range for one painting. */
+typedef struct MASTER_STRETCH {
+   const TABLE_SAMPLES_RGB *s;
+   double lo, hi;
+   int hinged;   /* two sides about HINGE, inside the range */
+   double hinge;
+   int side;     /* one side over the whole range: 0 whole table, -1 below, +1 above */
+} MASTER_STRETCH;
+
+static MASTER_STRETCH master_stretch(const PAINT_PLAN *p, const TABLE_SAMPLES_RGB *s)
+{
+   MASTER_STRETCH m = {s, p->lo < p->hi ? p->lo : p->hi, p->lo < p->hi ? p->hi : p->lo, 0, 0.0, 0};
+   const COLOUR_TABLE *t = p->table;
+   int hinge_on = has_hinge(t) && t->slices.front().z0 < 0.0 &&
+                  (t->hinge == HINGE_HARD || (p->water != WATER_NONE && p->layer_is_elevation));
+   if (!hinge_on)
+      return m;
+   m.hinge = p->water != WATER_NONE && p->layer_is_elevation ? (double)p->level : 0.0;
+   if (m.hinge <= m.lo)
+      m.side = 1;
+   else if (m.hinge >= m.hi)
+      m.side = -1;
+   else
+      m.hinged = 1;
+   return m;
+}
+
+/* The colour of Z in the stretched master; ON_LAND keeps a cell below the
+ * hinge (a dry basin beside an ocean) on the land side, at its first
+ * colour. */
+static const unsigned char *master_colour(const MASTER_STRETCH *m, double z, int on_land)
+{
+   if (z < m->lo)
+      return m->s->background;
+   if (z > m->hi)
+      return m->s->foreground;
+   double span = m->hi - m->lo;
+   if (!(span > 0.0))
+      return sample(m->s->whole, 0.5);
+   if (m->hinged) {
+      if (z < m->hinge)
+         return on_land ? m->s->above[0] : sample(m->s->below, (z - m->lo) / (m->hinge - m->lo));
+      return sample(m->s->above, (z - m->hinge) / (m->hi - m->hinge));
+   }
+   double f = (z - m->lo) / span;
+   return sample(m->side < 0 ? m->s->below : m->side > 0 ? m->s->above : m->s->whole, f);
+}
+
+/* The described grey of cell I. */
+static int grey_of(const PAINT_PLAN *p, int i)
+{
+   if (p->grey_range_in_float)
+      return layer_channel(p->grid[i], p->lo, p->hi - p->lo);
+   return grey_channel(p->grid[i], p->lo, p->hi);
+}
+
+static void put(unsigned char *out, const unsigned char *c)
+{
+   out[0] = c[0];
+   out[1] = c[1];
+   out[2] = c[2];
+}
+
+/* Whether cell I lies under the water of P. */
+static int under_water(const PAINT_PLAN *p, int i)
+{
+   if (p->water == WATER_NONE || !p->layer_is_elevation)
+      return 0;
+   const float *keys = p->water == WATER_OCEAN ? p->spill : p->grid;
+   return (double)keys[i] < (double)p->level;
+}
+
+void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
+{
+   int master = p->table && p->samples && is_master_table(p->table);
+   MASTER_STRETCH m = master ? master_stretch(p, p->samples) : MASTER_STRETCH();
+   const float *heights = p->heights ? p->heights : p->grid;
+   for (int i = 0; i < GRID_CELLS; i++) {
+      unsigned char *out = rgb + 3 * i;
+      int wet = under_water(p, i);
+      if (wet && !(master && m.hinged)) {
+         const unsigned char blue[3] = {0, 0, (unsigned char)flood_channel(heights[i], p->level,
+                                                                           p->heights_lo)};
+         put(out, blue);
+      } else if (master) {
+         put(out, master_colour(&m, p->grid[i], p->water == WATER_OCEAN && !wet));
+      } else if (p->table) {
+         table_colour(p->table, p->grid[i], out);
+      } else {
+         int g = grey_of(p, i);
+         out[0] = out[1] = out[2] = (unsigned char)g;
+      }
+      if (p->relief)
+         shade_colour(out, p->relief[i]);
+   }
+}
