@@ -155,7 +155,7 @@ void paint_cells_rgb(const PAINT_PLAN *plan, unsigned char *rgb);
  * times, as one-degree cells (tens of km wide) flatten every slope. */
 #define RELIEF_AZIMUTH 315.0
 #define RELIEF_ALTITUDE 45.0
-#define RELIEF_EXAGGERATION 10.0
+#define RELIEF_EXAGGERATION 20.0
 
 /* Each cell's shading from the slopes of ELEVATION (metres) on a sphere of
  * RADIUS_KM, cell sizes true on the sphere (a cell narrows towards the

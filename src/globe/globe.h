@@ -90,6 +90,12 @@ void paint_layer_map(int layer);
 /* Whether the map on the globe shows the water: 0 from start-up and after
  * a layer key (grey), 1 once the flood map has been painted. */
 int map_shows_water(void);
+/* Which layer it shows: LAYER_ELEVATION from start-up and with the water,
+ * else the last layer key's. */
+int map_layer(void);
+/* The map as it stands painted again: the flood map if it shows the
+ * water, else its layer (after K or H: the same picture in new colours). */
+void paint_shown_map(void);
 /* Stretches CELLS into map_bitmap, renews the texture, destroys CELLS. */
 void rebuild_map_texture(BITMAP *cells);
 /* Gives map_texture the image of BMP (at most 512 x 256), made opaque
@@ -137,13 +143,17 @@ typedef struct GLOBE_REPAINTS {
    void (*flood)(void);      /* steps the water level, paints the flood map */
    void (*ocean)(void);      /* turns ocean mode on or off, paints the flood map */
    void (*layer)(int layer); /* paints layer 1, 2 or 3 */
+   void (*colour)(void);     /* the shown layer's next colour table, painted */
+   void (*relief)(void);     /* relief shading on or off, painted */
 } GLOBE_REPAINTS;
 
 /* The repaints of one tick, in this order: the flood when P or O is held in
  * KEYS (Allegro's key array or one like it), the ocean toggle when C is
- * freshly down (fresh_ocean_press), then the layer of the highest number
- * key held.  C and the number keys are read after the flood repaint has
- * run, one reading of the three serving both the test and the choice. */
+ * freshly down (fresh_ocean_press), the colour when K is and the relief
+ * when H is (fresh_key_press), then the layer of the highest number key
+ * held.  C, K, H and the number keys are read after the flood repaint has
+ * run, one reading of the three number keys serving both the test and the
+ * choice. */
 void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaints);
 
 /* Runs the pending ticks' logic (catch-up rule); a repaint's ticks are
@@ -152,7 +162,8 @@ void update_globe_view(void);
 /* Loads the model-view matrix of the globe camera (leaves GL_MODELVIEW
  * selected). */
 void place_globe_camera(void);
-/* Draws the globe, its grid unless G is held, and the pointer. */
+/* Draws the globe, its grid unless G is held, the colour legend of the
+ * painted layer, and the pointer. */
 void draw_globe_view(void);
 /* One frame of the globe view: the pending ticks' logic, then the drawing. */
 void globe_view_frame(void);

@@ -47,6 +47,10 @@ void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaint
       repaints->flood();
    if (fresh_ocean_press(keys[KEY_C]))
       repaints->ocean();
+   if (fresh_key_press(PRESS_K, keys[KEY_K]))
+      repaints->colour();
+   if (fresh_key_press(PRESS_H, keys[KEY_H]))
+      repaints->relief();
    int key1 = keys[KEY_1], key2 = keys[KEY_2], key3 = keys[KEY_3];
    int layer = 0;
    if (key1) layer = LAYER_ELEVATION;
@@ -100,13 +104,39 @@ static void layer_without_ticks(int layer)
    tick_count.store(saved);
 }
 
+/* The colour_changes that the map last followed; owned by the three below. */
+static int map_colour_changes = 0;
+
+/* The shown map repainted in the colours as they now stand. */
+static void follow_colour_without_ticks(void)
+{
+   int saved = tick_count.load();
+   map_colour_changes = colour_changes;
+   paint_shown_map();
+   tick_count.store(saved);
+}
+
+static void colour_without_ticks(void)
+{
+   cycle_colour(map_layer());
+   follow_colour_without_ticks();
+}
+
+static void relief_without_ticks(void)
+{
+   toggle_relief();
+   follow_colour_without_ticks();
+}
+
 static void globe_tick(void)
 {
    GLOBE_INPUT input;
 
-   /* C pressed in the terrain view: the map follows on the way back. */
+   /* C, K or H pressed in the terrain view: the map follows on the way back. */
    if (map_ocean_changes != ocean_changes)
       follow_ocean_without_ticks();
+   if (map_colour_changes != colour_changes)
+      follow_colour_without_ticks();
 
    get_mouse_mickeys(&input.mickey_x, &input.mickey_y);
    input.buttons = mouse_b;
@@ -119,7 +149,8 @@ static void globe_tick(void)
    apply_globe_input(&input);
 
    static const GLOBE_REPAINTS REPAINTS = {flood_without_ticks, ocean_without_ticks,
-                                           layer_without_ticks};
+                                           layer_without_ticks, colour_without_ticks,
+                                           relief_without_ticks};
    run_globe_repaints(key, &REPAINTS);
 }
 
@@ -145,6 +176,7 @@ void draw_globe_view(void)
    glCallList(GLOBE_LIST);
    if (!key[KEY_G])
       glCallList(GRID_LIST);
+   draw_colour_legend(map_layer(), map_shows_water());
    draw_mouse_pointer();
    allegro_gl_end();
    frame_count++;

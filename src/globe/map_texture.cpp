@@ -8,6 +8,7 @@
  * as GL takes an image, so that the upload can send its memory as it is.
  */
 #include "globe.h"
+#include "map_paint.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -15,19 +16,26 @@
 #include <string.h>
 
 #include "viewer_state.h"
+#include "colour.h"
 #include "surface.h"
 #include "data.h"
 #include "resample.h"
 
 BITMAP *map_bitmap = NULL;
 unsigned int map_texture = 0;
-/* Whether the picture on the globe shows water: written by the repaints
- * below that put a new picture on it. */
+/* Whether the picture on the globe shows water, and which layer it
+ * shows: written by the repaints below that put a new picture on it. */
 static int water_on_map = 0;
+static int layer_on_map = LAYER_ELEVATION;
 
 int map_shows_water(void)
 {
    return water_on_map;
+}
+
+int map_layer(void)
+{
+   return layer_on_map;
 }
 
 /* Packed greys and blues of the current colour depth, as makecol gives
@@ -156,7 +164,8 @@ static const unsigned char *elevation_grey(void)
 
 void paint_elevation_cells(BITMAP *cells)
 {
-   paint_grey_cells(cells, elevation_grey());
+   if (!paint_in_colour(cells, LAYER_ELEVATION, 0, WATER_NONE, 0, NULL))
+      paint_grey_cells(cells, elevation_grey());
 }
 
 /* The elevation under water at LEVEL where a cell's KEY (its own height for
@@ -181,12 +190,14 @@ static void paint_water_cells(BITMAP *cells, int level, const float *keys)
 
 void paint_flood_cells(BITMAP *cells, int level)
 {
-   paint_water_cells(cells, level, topo_grid);
+   if (!paint_in_colour(cells, LAYER_ELEVATION, 0, WATER_BELOW, level, NULL))
+      paint_water_cells(cells, level, topo_grid);
 }
 
 void paint_ocean_cells(BITMAP *cells, int level, const float *spill)
 {
-   paint_water_cells(cells, level, spill);
+   if (!paint_in_colour(cells, LAYER_ELEVATION, 0, WATER_OCEAN, level, spill))
+      paint_water_cells(cells, level, spill);
 }
 
 void paint_layer_cells(BITMAP *cells, int layer)
@@ -198,7 +209,8 @@ void paint_layer_cells(BITMAP *cells, int layer)
                   {inertia_grid, &inertia_min, &inertia_max},
                   {albedo_grid, &albedo_min, &albedo_max}};
 
-   if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO)
+   if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO ||
+       paint_in_colour(cells, layer, 1, WATER_NONE, 0, NULL))
       return;
    const float lo = *layers[layer - 1].lo, hi = *layers[layer - 1].hi;
    float range = hi - lo; /* rounded to float once, on purpose */
@@ -214,9 +226,9 @@ void rebuild_map_texture(BITMAP *cells)
    destroy_bitmap(cells);
 }
 
-/* A repaint: a new cell image painted by PAINT with ARG, onto the globe;
- * WATER says whether it shows the water. */
-static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg, int water)
+/* A repaint: a new cell image of LAYER painted by PAINT with ARG, onto the
+ * globe; WATER says whether it shows the water. */
+static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg, int layer, int water)
 {
    if (!map_bitmap)
       return;
@@ -226,6 +238,7 @@ static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg, int wate
    paint(cells, arg);
    rebuild_map_texture(cells);
    water_on_map = water;
+   layer_on_map = layer;
 }
 
 /* paint_ocean_cells with the shared ocean's spill levels. */
@@ -236,12 +249,21 @@ static void paint_shared_ocean_cells(BITMAP *cells, int level)
 
 void paint_flood_map(void)
 {
-   repaint_map(ocean_mode ? paint_shared_ocean_cells : paint_flood_cells, water_level, 1);
+   repaint_map(ocean_mode ? paint_shared_ocean_cells : paint_flood_cells, water_level,
+               LAYER_ELEVATION, 1);
+}
+
+void paint_shown_map(void)
+{
+   if (water_on_map)
+      paint_flood_map();
+   else
+      paint_layer_map(layer_on_map);
 }
 
 void paint_layer_map(int layer)
 {
-   repaint_map(paint_layer_cells, layer, 0);
+   repaint_map(paint_layer_cells, layer, layer, 0);
 }
 
 /* Turns BMP's rows over in memory: its line pointers reversed, so row 0 is

@@ -15,6 +15,7 @@
  * clockwise front faces.
  */
 #include "terrain.h"
+#include "terrain_colour.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -91,6 +92,11 @@ static void terrain_tick(void)
    /* After the water step; here the ocean always rises from the lowest cell. */
    if (fresh_ocean_press(key[KEY_C]))
       toggle_ocean_mode(ocean_mode ? -1 : lowest_grid_cell(topo_grid));
+   /* The terrain is the elevation: K cycles its colours. */
+   if (fresh_key_press(PRESS_K, key[KEY_K]))
+      cycle_colour(1);
+   if (fresh_key_press(PRESS_H, key[KEY_H]))
+      toggle_relief();
 }
 
 static void update_terrain_view(void)
@@ -184,8 +190,11 @@ static void draw_terrain_view(void)
    allegro_gl_begin();
    place_terrain_camera();
    TERRAIN_WINDOW window = terrain_window(terrain_x, terrain_z);
+   int coloured = mesh_bound && use_terrain_colours();
    if (mesh_bound)
       draw_terrain_cells(&window);
+   if (coloured)
+      stop_terrain_colours();
 
    glDisable(GL_FOG);
    glDisable(GL_LIGHTING);
@@ -195,6 +204,7 @@ static void draw_terrain_view(void)
    else
       draw_water_plane(&window);
    glFrontFace(GL_CCW); /* the mirrored scene ends here */
+   draw_colour_legend(1, 1);
    draw_mouse_pointer();
    draw_text_overlay(overlay_font, -64.0f, 40.0f, -64.0f, 255, "Water level: %d", water_level);
    allegro_gl_end();

@@ -53,9 +53,9 @@ TEST(GlobeControls, OneTickOfInput)
 }
 
 /* A fake key array and the repaints a tick asked for, in order: 0 for the
- * flood, OCEAN for the ocean toggle, else the layer.  The flood may press
- * or release keys. */
-const int OCEAN = 9;
+ * flood, OCEAN for the ocean toggle, COLOUR for K, RELIEF for H, else the
+ * layer.  The flood may press or release keys. */
+const int OCEAN = 9, COLOUR = 10, RELIEF = 11;
 volatile char keys[KEY_MAX];
 std::vector<int> repaints_run;
 std::vector<int> keys_pressed_by_flood, keys_released_by_flood;
@@ -79,7 +79,18 @@ void record_layer(int layer)
    repaints_run.push_back(layer);
 }
 
-const GLOBE_REPAINTS RECORDER = {record_flood, record_ocean, record_layer};
+void record_colour(void)
+{
+   repaints_run.push_back(COLOUR);
+}
+
+void record_relief(void)
+{
+   repaints_run.push_back(RELIEF);
+}
+
+const GLOBE_REPAINTS RECORDER = {record_flood, record_ocean, record_layer, record_colour,
+                                 record_relief};
 
 /* One tick with the keys HELD (all others up); returns its repaints. */
 std::vector<int> tick_with(const std::vector<int> &held)
@@ -88,6 +99,8 @@ std::vector<int> tick_with(const std::vector<int> &held)
       k = 0;
    for (int k : held)
       keys[k] = 1;
+   keys_pressed_by_flood.clear();
+   keys_released_by_flood.clear();
    repaints_run.clear();
    run_globe_repaints(keys, &RECORDER);
    return repaints_run;
@@ -119,6 +132,11 @@ TEST(GlobeControls, RepaintsOfOneTick)
       {"C and 2: the ocean, then the layer", {KEY_C, KEY_2}, {}, {}, {OCEAN, LAYER_INERTIA}},
       {"C pressed during the flood counts", {KEY_O}, {KEY_C}, {}, {0, OCEAN}},
       {"C released during the flood is not read", {KEY_P, KEY_C}, {}, {KEY_C}, {0}},
+      {"K: the next colour", {KEY_K}, {}, {}, {COLOUR}},
+      {"H: the relief", {KEY_H}, {}, {}, {RELIEF}},
+      {"all at once, in order", {KEY_P, KEY_C, KEY_K, KEY_H, KEY_2}, {}, {},
+       {0, OCEAN, COLOUR, RELIEF, LAYER_INERTIA}},
+      {"K pressed during the flood counts", {KEY_P}, {KEY_K}, {}, {0, COLOUR}},
    };
    for (auto &c : cases) {
       tick_with({}); /* C up before each case: its press is fresh */
@@ -132,6 +150,17 @@ TEST(GlobeControls, RepaintsOfOneTick)
       run_globe_repaints(keys, &RECORDER);
       EXPECT_EQ(c.repaints, repaints_run) << c.name;
    }
+}
+
+TEST(GlobeControls, ColourAndReliefOncePerPress)
+{
+   const std::vector<int> none, colour = {COLOUR}, relief = {RELIEF};
+   tick_with({});
+   EXPECT_EQ(tick_with({KEY_K}), colour) << "pressed";
+   EXPECT_EQ(tick_with({KEY_K}), none) << "held";
+   EXPECT_EQ(tick_with({KEY_K, KEY_H}), relief) << "K held, H pressed";
+   EXPECT_EQ(tick_with({}), none);
+   EXPECT_EQ(tick_with({KEY_K}), colour) << "pressed again";
 }
 
 TEST(GlobeControls, OceanOncePerPressOfC)

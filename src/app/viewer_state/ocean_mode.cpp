@@ -13,14 +13,21 @@ float ocean_spill[GRID_CELLS];
 FLOOD_TABLE ocean_table;
 int ocean_changes = 0;
 
-/* Whether C was down at the last fresh_ocean_press; owned by it. */
-static int ocean_key_was_down = 0;
+/* Whether each key was down at its last fresh_key_press; owned by it. */
+static int key_was_down[PRESS_KEYS];
+
+int fresh_key_press(int which, int down)
+{
+   if (which < 0 || which >= PRESS_KEYS)
+      return 0;
+   int fresh = down && !key_was_down[which];
+   key_was_down[which] = down != 0;
+   return fresh;
+}
 
 int fresh_ocean_press(int c_down)
 {
-   int fresh = c_down && !ocean_key_was_down;
-   ocean_key_was_down = c_down != 0;
-   return fresh;
+   return fresh_key_press(PRESS_C, c_down);
 }
 
 int toggle_ocean_mode(int source)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "colour.h"
 #include "data.h"
 #include "surface.h"
 
@@ -63,6 +64,58 @@ extern int ocean_changes;              /* +1 per toggle: a picture notes what it
  * previous call (from either view), so that one press toggles once however
  * many ticks it is held. */
 int fresh_ocean_press(int c_down);
+
+/* The keys that act once a press, each remembered on its own. */
+#define PRESS_C 0 /* ocean mode */
+#define PRESS_K 1 /* the next colour table */
+#define PRESS_H 2 /* relief shading */
+#define PRESS_KEYS 3
+
+/* Whether key WHICH (PRESS_*) is freshly down: DOWN now and not at the
+ * previous call for that key, from either view. */
+int fresh_key_press(int which, int down);
+
+/* ---- Colour (colour_choice.cpp): the tables K cycles through and relief
+ * shading, H.  All written only by the functions below; the views, the
+ * overlay and the readout read them. ---- */
+
+/* Where Debian's gmt-common puts GMT's own tables. */
+#define GMT_CPT_FOLDER "/usr/share/gmt/cpt"
+/* Choice 0 of every layer: the described grey, and the start. */
+#define COLOUR_GREY 0
+#define MAX_COLOUR_CHOICES 64
+
+extern int colour_choice_count;           /* the grey and every table that read */
+extern int layer_colour[3];               /* each layer's choice: elevation, inertia, albedo */
+extern int relief_on;                     /* H: the painted layer shaded by the elevation */
+extern int colour_changes;                /* +1 per K or H: a picture notes what it shows */
+extern double body_radius_km;             /* the body's mean radius, for the slopes */
+
+/* Reads the tables offered after the grey: every *.cpt in the current
+ * folder, in name order, then the default list from GMT_FOLDER (a missing
+ * folder offers none of them).  A table that does not read is left out,
+ * with a line on standard error naming the file and line.  Returns how
+ * many choices there are. */
+int load_colour_choices(const char *gmt_folder);
+
+/* Choice K's table, NULL for the grey (or a choice out of range), and its
+ * samples, NULL but for a master table. */
+const COLOUR_TABLE *choice_table(int k);
+const TABLE_SAMPLES_RGB *choice_samples(int k);
+
+/* The next choice of LAYER (1, 2, 3), after the last the grey again;
+ * returns it.  Adds 1 to colour_changes. */
+int cycle_colour(int layer);
+
+/* Relief shading on or off; returns relief_on.  Adds 1 to colour_changes. */
+int toggle_relief(void);
+
+/* Each cell's shading by the elevation's slopes (relief_shading on
+ * topo_grid and body_radius_km), made on the first call. */
+const signed char *elevation_relief(void);
+
+/* Whether LAYER (1, 2, 3) is painted in anything but the described grey. */
+int layer_in_colour(int layer);
 
 /* Turns ocean mode off, or on with the ocean from cell SOURCE of topo_grid
  * (its spill levels and table built afresh, O(n log n)); a SOURCE out of
