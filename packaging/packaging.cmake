@@ -55,5 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "x11-utils")
+# GMT's colour tables, which K offers after the folder's own; the viewer
+# runs without them (the grey and the folder's tables alone).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gmt-common")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -452,6 +452,33 @@ check_render() {
    expect_status 1 "render into a missing directory" "$tool" render "$work/planet/topo.dat" "$work/no/x.png"
    ls "$work/no" > /dev/null 2>&1 && fail "directory appeared" || ok "nothing written"
    expect_status 2 "render with a bad level" "$tool" render --flood 1.5 "$work/planet/topo.dat" "$work/x.png"
+
+   # In a colour table: one slice over every height paints every cell in it;
+   # the legend adds its rows under the map.
+   printf '%s\n' "-1e7 200/40/10 1e7 200/40/10" > "$work/one.cpt"
+   expect_status 0 "render in a table" "$tool" render --cpt "$work/one.cpt" \
+      "$work/planet/albedo.dat" "$work/one.png"
+   for at in 0,0 359,179 180,90; do
+      px=$(/usr/bin/convert "$work/one.png" -format "%[pixel:p{$at}]" info:)
+      case "$px" in
+         "srgb(200,40,10)") ok "pixel $at in the table's colour" ;;
+         *) fail "pixel $at is $px" ;;
+      esac
+   done
+   expect_status 0 "render with a legend" "$tool" render --cpt "$work/one.cpt" --legend --flood 0 \
+      "$work/planet/topo.dat" "$work/legend.png"
+   size=$(/usr/bin/convert "$work/legend.png" -format "%wx%h" info:)
+   [ "$size" = "360x260" ] && ok "the legend under the map" || fail "legend picture $size"
+   expect_status 2 "a legend without a table" "$tool" render --legend "$work/planet/topo.dat" "$work/x.png"
+   expect_status 1 "a table that is not there" "$tool" render --cpt no/such "$work/planet/topo.dat" "$work/x.png"
+   expect_text "$work/err" "neither a file nor one of GMT's tables" "says where it looked"
+   printf '0 black 1 nocolour\n' > "$work/bad.cpt"
+   expect_status 1 "a broken table" "$tool" render --cpt "$work/bad.cpt" "$work/planet/topo.dat" "$work/x.png"
+   expect_text "$work/err" "bad.cpt:1: unknown colour name: nocolour" "names the file and line"
+   if [ -f /usr/share/gmt/cpt/SCM/batlow.cpt ]; then
+      expect_status 0 "render in one of GMT's tables by name" "$tool" render --cpt SCM/batlow \
+         "$work/planet/topo.dat" "$work/batlow.png"
+   fi
 }
 
 case "$command" in

@@ -39,6 +39,17 @@ void summarise_grid(const float *grid, float header_min, float header_max, GRID_
 void build_picture(const float *grid, float lo, float hi, int flooded, int level,
                    unsigned char *rgb);
 
+/* The picture of the cell colours CELLS (R, G, B bytes laid out as the
+ * grid): pixel x of row r shows cell (r, 359 - x).  Into RGB
+ * (PICTURE_BYTES). */
+void mirror_cells(const unsigned char *cells, unsigned char *rgb);
+
+/* Writes RGB (WIDTH x HEIGHT pixels of R, G, B bytes, top row first) as an
+ * 8-bit RGB PNG at PATH, whole or not at all.  Returns 0, or -1 with a
+ * reason in ERROR. */
+int write_rgb_png(const char *path, const unsigned char *rgb, int width, int height,
+                  std::string *error);
+
 /* Writes RGB (PICTURE_BYTES, 360 x 180) as an 8-bit RGB PNG, under a
  * temporary name then renamed.  Returns 0, or -1 with a reason in ERROR. */
 int write_picture_png(const char *path, const unsigned char *rgb, std::string *error);
