@@ -16,6 +16,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <string>
+
 #define GRID_COLS 360
 #define GRID_ROWS 180
 #define GRID_CELLS (GRID_COLS * GRID_ROWS)
@@ -76,6 +78,31 @@ int read_grid_as_viewer(const char *path, float *grid, float *header_min, float 
  * EXIT_DATA_FILE and no message (by exit: atexit handlers run), the files
  * after it not opened. */
 int load_grids(void);
+
+/* ---- What a grid file does not say (grid_facts.cpp) ----
+ * korvi-grid writes a sidecar beside every grid file: a GDAL VRT (so GDAL
+ * and QGIS open the grid in place) whose metadata items KORVI_* give the
+ * grid's body and layer.  A grid file without one works everywhere as
+ * before. */
+
+typedef struct GRID_FACTS {
+   std::string path;        /* the sidecar read */
+   std::string layer;       /* "elevation", "thermal inertia", "albedo" */
+   std::string body;        /* "Mars", "Moon", "Earth", "" when unknown */
+   double radius_km;        /* the body's mean radius; 0 when unknown */
+   std::string units;       /* "m", "J m-2 K-1 s-1/2", "" for none */
+   std::string short_units; /* as the title gives them: "m", "tiu", "" */
+   std::string source;      /* the product the grid came from */
+   std::string citation;    /* how to cite it, where the product says */
+} GRID_FACTS;
+
+/* The sidecar of GRID_PATH: its ".dat" replaced by ".vrt", or ".vrt"
+ * added. */
+std::string sidecar_path(const char *grid_path);
+
+/* Reads the sidecar of GRID_PATH into FACTS.  Returns 0, or -1 (FACTS
+ * emptied) when there is none or it is not korvi's. */
+int read_grid_facts(const char *grid_path, GRID_FACTS *facts);
 
 /* ---- Writing (grid_write.cpp) ---- */
 

@@ -178,6 +178,9 @@ static void wanted_title(int has_cell, int row, int column, int water_shown, dou
    }
    facts.water_level = water_level;
    facts.water_shown = water_shown;
+   facts.body = layer_facts[0].body.c_str();
+   for (int k = 0; k < 3; k++)
+      facts.units[k] = layer_facts[k].short_units.c_str();
    facts.ocean = ocean_mode;
    if (ocean_mode) {
       facts.source_row = ocean_source / GRID_COLS;

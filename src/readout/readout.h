@@ -30,6 +30,8 @@ typedef struct READOUT_FACTS {
    float joins_at;       /* the cell's spill level from the source (ocean, with a cell) */
    double gel;           /* the water's global equivalent layer, elevation units (ocean) */
    int water_shown;      /* 0: the view shows no water (the globe's grey layers) */
+   const char *body;     /* the body's name, NULL or "" when no sidecar names one */
+   const char *units[3]; /* each layer's units as the title gives them, NULL or "" for none */
 } READOUT_FACTS;
 
 /* V with at most three decimals and no trailing zeros ("250.5", "15000",
@@ -44,7 +46,10 @@ void format_grid_value(float v, char *out, size_t size);
  * "korvi: 42.5S 70.5E  elevation -6334.695  inertia 250.5  albedo 0.21  joins at 1250.683  |  "
  * "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m".  While the view
  * shows no water the water's part gives the level and says so, never a
- * share or a GEL: "korvi: water 0 (not shown: P or O)". */
+ * share or a GEL: "korvi: water 0 (not shown: P or O)".  Where the grids'
+ * sidecars say, the body's name comes first, once, and each value has its
+ * units: "korvi: Mars  39.5S 60.5E  elevation -6907.886 m  inertia 397 tiu
+ * albedo 0.202  |  water ...". */
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size);
 
 /* "korvi-0001.png" for NUMBER 1. */
@@ -65,6 +70,7 @@ int save_frame_picture(const unsigned char *rgba, int width, int height, int *ne
  * elevation for the flooded share and opens the title's own connection to
  * the display. */
 void prepare_readout(void);
+
 
 /* Once per frame of either view, inside its GL bracket, after the drawing
  * and before the flip: HAS_CELL, ROW and COLUMN name the cell the view

@@ -28,22 +28,26 @@ void format_grid_value(float v, char *out, size_t size)
 /* The cell's part, from its latitude to the bar: "" without a cell. */
 static void format_cell_part(const READOUT_FACTS *facts, char *out, size_t size)
 {
-   char name[CELL_NAME_SIZE], elevation[32], inertia[32], albedo[32], joins[48] = "";
+   char name[CELL_NAME_SIZE], values[3][48], joins[48] = "";
+   const float v[3] = {facts->elevation, facts->inertia, facts->albedo};
    if (!facts->has_cell) {
       snprintf(out, size, "%s", "");
       return;
    }
    format_cell_name(facts->row * GRID_COLS + facts->column, name, sizeof name);
-   format_grid_value(facts->elevation, elevation, sizeof elevation);
-   format_grid_value(facts->inertia, inertia, sizeof inertia);
-   format_grid_value(facts->albedo, albedo, sizeof albedo);
+   for (int k = 0; k < 3; k++) {
+      char number[32];
+      format_grid_value(v[k], number, sizeof number);
+      const char *units = facts->units[k] ? facts->units[k] : "";
+      snprintf(values[k], sizeof values[k], "%s%s%s", number, *units ? " " : "", units);
+   }
    if (facts->ocean) {
       char at[32];
       format_grid_value(facts->joins_at, at, sizeof at);
       snprintf(joins, sizeof joins, "  joins at %s", at);
    }
-   snprintf(out, size, " %s  elevation %s  inertia %s  albedo %s%s  | ", name, elevation, inertia,
-            albedo, joins);
+   snprintf(out, size, " %s  elevation %s  inertia %s  albedo %s%s  | ", name, values[0], values[1],
+            values[2], joins);
 }
 
 /* The water's part: which water and how much. */
@@ -70,10 +74,12 @@ static void format_water_part(const READOUT_FACTS *facts, char *out, size_t size
 
 void format_readout_title(const READOUT_FACTS *facts, char *out, size_t size)
 {
-   char place[192], water[160];
+   char place[224], water[160], body[64] = "";
    format_cell_part(facts, place, sizeof place);
    format_water_part(facts, water, sizeof water);
-   snprintf(out, size, "korvi:%s %s", place, water);
+   if (facts->body && *facts->body)
+      snprintf(body, sizeof body, " %.40s ", facts->body);
+   snprintf(out, size, "korvi:%s%s %s", body, place, water);
 }
 
 void picture_name(int number, char *out, size_t size)

@@ -102,6 +102,32 @@ TEST(ReadoutText, WholeTitle)
    EXPECT_STREQ(text, "korvi: water -300  100.0% flooded  GEL 0 m");
 }
 
+TEST(ReadoutText, TheBodyOnceAndEachValuesUnits)
+{
+   READOUT_FACTS facts = READOUT_FACTS();
+   facts.has_cell = 1;
+   facts.row = 129;
+   facts.column = 299;
+   facts.elevation = -6907.886f;
+   facts.inertia = 397.0f;
+   facts.albedo = 0.202f;
+   facts.water_level = -3800;
+   facts.flooded_share = 0.182;
+   facts.gel = 126.0;
+   facts.water_shown = 1;
+   facts.body = "Mars";
+   const char *units[3] = {"m", "tiu", ""};
+   for (int k = 0; k < 3; k++)
+      facts.units[k] = units[k];
+   char text[READOUT_TITLE_SIZE];
+   format_readout_title(&facts, text, sizeof text);
+   EXPECT_STREQ(text, "korvi: Mars  39.5S 60.5E  elevation -6907.886 m  inertia 397 tiu  "
+                      "albedo 0.202  |  water -3800  18.2% flooded  GEL 126 m");
+   facts.has_cell = 0;
+   format_readout_title(&facts, text, sizeof text);
+   EXPECT_STREQ(text, "korvi: Mars  water -3800  18.2% flooded  GEL 126 m");
+}
+
 TEST(ReadoutText, WaterTheViewDoesNotShowGetsNoFigures)
 {
    struct {

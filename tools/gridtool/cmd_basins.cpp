@@ -8,6 +8,7 @@
  */
 #include "gridtool.h"
 #include "front.h"
+#include "sidecar.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -31,8 +32,8 @@ static const char *BASINS_USAGE =
    "volume (km^3; depths in elevation units taken as metres).\n"
    "\n"
    "  --top N       the first N basins (default 20)\n"
-   "  --radius KM   the sphere's radius (default 6371, the Earth's mean radius;\n"
-   "                3389.5 for Mars), from 0.001 to 1e6\n"
+   "  --radius KM   the sphere's radius, from 0.001 to 1e6 (by default the body's,\n"
+   "                from TOPO's sidecar, else 6371, the Earth's mean radius)\n"
    "  --csv         comma-separated, with a header line, instead of a table\n";
 
 enum { BASINS_TOP = 256, BASINS_RADIUS, BASINS_CSV };
@@ -49,6 +50,7 @@ typedef struct BASINS_PLAN {
    const char *topo;
    long long top;
    double radius;
+   const char *radius_text; /* as given, NULL for the sidecar's */
    int csv;
 } BASINS_PLAN;
 
@@ -61,7 +63,7 @@ static int read_basins_arguments(const std::vector<ARGUMENT> &given, BASINS_PLAN
    const char *top = option_value(given, BASINS_TOP);
    if (top && parse_long(top, 1, GRID_CELLS, &plan->top) < 0)
       return usage_error(&BASINS_LINE, "--top needs a whole number from 1 to 64800", top);
-   const char *radius = option_value(given, BASINS_RADIUS);
+   const char *radius = plan->radius_text = option_value(given, BASINS_RADIUS);
    if (radius && parse_radius(radius, &plan->radius) < 0)
       return usage_error(&BASINS_LINE, "--radius needs a number of km from 0.001 to 1e6", radius);
    plan->csv = option_value(given, BASINS_CSV) != NULL;
@@ -145,6 +147,10 @@ int cmd_basins(int argc, char **argv)
    if (load_for_command("basins", plan.topo, &grid) < 0)
       return 1;
    warn_if_not_whole("basins", plan.topo, &grid);
+   std::string said;
+   plan.radius = radius_for("basins", plan.topo, plan.radius_text, plan.radius, &said);
+   if (!plan.csv)
+      printf("%s\n", said.c_str());
    std::vector<BASIN> basins;
    find_basins(grid.values.data(), plan.radius, &basins);
    size_t count = basins.size() < (size_t)plan.top ? basins.size() : (size_t)plan.top;

@@ -12,6 +12,7 @@
  */
 #include "gridtool.h"
 #include "synth.h"
+#include "sidecar.h"
 #include "source_options.h"
 
 #include <errno.h>
@@ -183,6 +184,30 @@ static void print_example_summary(const EXAMPLE_PLAN *plan, const IMPORT_INFO *i
    }
 }
 
+/* The sidecars of the files PLAN wrote: the elevation the product's, the
+ * synthetic layers the synthetic planet's, on the product's body. */
+static int place_example_sidecars(const EXAMPLE_PLAN *plan, const IMPORT_INFO *info)
+{
+   GRID_ORIGIN topo;
+   origin_from_import(plan->product.c_str(), info, "elevation", &topo);
+   int failed = 0;
+   for (int k = 0; k < 3; k++) {
+      if (!plan->write[k])
+         continue;
+      GRID_ORIGIN origin = topo;
+      if (k > 0) {
+         synthetic_origin(layer_of_path(plan->paths[k].c_str()).c_str(), SYNTH_DEFAULT_SEED,
+                          &origin);
+         origin.facts.body = topo.facts.body;
+         origin.facts.radius_km = topo.facts.radius_km;
+         origin.equatorial_km = topo.equatorial_km;
+         origin.polar_km = topo.polar_km;
+      }
+      failed |= place_sidecar("example", plan->paths[k].c_str(), &origin);
+   }
+   return failed;
+}
+
 /* Makes the grids PLAN writes and puts them in place together, the folder
  * first made if it is missing (and removed again if nothing is put in
  * place).  Returns 0, or 1 after printing why not. */
@@ -211,7 +236,7 @@ static int make_example(EXAMPLE_PLAN *plan)
       return 1;
    if (!plan->quiet)
       print_example_summary(plan, &info, grids);
-   return 0;
+   return place_example_sidecars(plan, &info);
 }
 
 int cmd_example(int argc, char **argv)

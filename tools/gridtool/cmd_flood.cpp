@@ -10,6 +10,7 @@
  */
 #include "gridtool.h"
 #include "front.h"
+#include "sidecar.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -25,12 +26,13 @@ static const char *FLOOD_USAGE =
    "usage: korvi-grid flood [--radius KM] [--ocean PLACE] TOPO LEVEL\n"
    "       korvi-grid flood [--radius KM] [--ocean PLACE] --share PERCENT TOPO\n"
    "       korvi-grid flood [--radius KM] [--ocean PLACE] --gel METRES TOPO\n"
-   "       korvi-grid flood --radius KM [--ocean PLACE] --volume KM3 TOPO\n"
+   "       korvi-grid flood [--radius KM] [--ocean PLACE] --volume KM3 TOPO\n"
    "       korvi-grid flood [--radius KM] [--ocean PLACE] --curve TOPO\n"
    "\n"
    "What the viewer paints blue at water level LEVEL (the cells strictly below\n"
-   "it), measured on a sphere of radius KM (default 6371, the Earth's mean\n"
-   "radius; 3389.5 for Mars): the flooded fraction of the surface weighted by\n"
+   "it), measured on a sphere of radius KM (by default the body's, from TOPO's\n"
+   "sidecar, else 6371, the Earth's mean radius): the flooded fraction of the\n"
+   "surface weighted by\n"
    "true cell area, the flooded area (km^2), the water volume (km^3; depths in\n"
    "elevation units taken as metres), the mean depth and the global equivalent\n"
    "layer (the water spread evenly over the whole sphere, elevation units).\n"
@@ -47,7 +49,8 @@ static const char *FLOOD_USAGE =
    "  --share PERCENT   instead of LEVEL: the least whole-number level whose\n"
    "                    water covers PERCENT of the surface (above 0, at most 100)\n"
    "  --gel METRES      ... whose global equivalent layer reaches METRES\n"
-   "  --volume KM3      ... whose volume reaches KM3 km^3 (needs --radius)\n"
+   "  --volume KM3      ... whose volume reaches KM3 km^3 (needs the body's\n"
+   "                    radius: --radius, or TOPO's sidecar)\n"
    "\n"
    "LEVEL is a decimal number within -1e9 ... 1e9, compared with the heights as\n"
    "the file stores them, in thousandths (a cell at -0.001 is dry at -0.001);\n"
@@ -69,6 +72,7 @@ static const COMMAND_LINE FLOOD_LINE = {"flood", FLOOD_USAGE, "", FLOOD_OPTIONS}
 typedef struct FLOOD_PLAN {
    const char *topo;
    double radius, level;
+   const char *radius_text; /* --radius as given, NULL for the sidecar's */
    int curve;
    int ocean;        /* only the ocean from SOURCE */
    int source;       /* its cell; -1 for the grid's lowest */
@@ -109,9 +113,6 @@ static int read_target(const std::vector<ARGUMENT> &given, FLOOD_PLAN *plan)
       plan->target_name = t.name;
       plan->target_text = text;
    }
-   if (plan->has_target && plan->target.kind == TARGET_VOLUME &&
-       !option_value(given, FLOOD_RADIUS))
-      return usage_error(&FLOOD_LINE, "--volume needs the body's --radius", NULL);
    return 0;
 }
 
@@ -138,7 +139,7 @@ static int read_flood_arguments(const std::vector<ARGUMENT> &given, FLOOD_PLAN *
 {
    plan->radius = 6371.0;
    plan->level = 0.0;
-   const char *radius_text = option_value(given, FLOOD_RADIUS);
+   const char *radius_text = plan->radius_text = option_value(given, FLOOD_RADIUS);
    if (radius_text && parse_radius(radius_text, &plan->radius) < 0)
       return usage_error(&FLOOD_LINE, "--radius needs a number of km from 0.001 to 1e6",
                          radius_text);
@@ -277,6 +278,15 @@ int cmd_flood(int argc, char **argv)
    if (load_for_command("flood", plan.topo, &grid) < 0)
       return 1;
    warn_if_not_whole("flood", plan.topo, &grid);
+   GRID_FACTS facts;
+   if (plan.has_target && plan.target.kind == TARGET_VOLUME && !plan.radius_text &&
+       !(read_grid_facts(plan.topo, &facts) == 0 && facts.radius_km > 0.0))
+      return usage_error(&FLOOD_LINE, "--volume needs the body's --radius (TOPO has no sidecar)",
+                         NULL);
+   std::string said;
+   plan.radius = radius_for("flood", plan.topo, plan.radius_text, plan.radius, &said);
+   if (!plan.curve)
+      printf("%s\n", said.c_str());
    if (!plan.curve)
       return flood_at_level(&grid, &plan);
    std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);

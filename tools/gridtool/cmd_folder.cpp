@@ -6,6 +6,7 @@
  * failure before the renames leaves the folder as it was.
  */
 #include "gridtool.h"
+#include "sidecar.h"
 #include "source_options.h"
 
 #include <stdio.h>
@@ -146,5 +147,12 @@ int cmd_folder(int argc, char **argv)
    for (int k = 0; k < 3 && !plan.quiet; k++)
       print_import_summary(plan.choices[k].source, &plan.info[k], plan.paths[k].c_str(),
                            plan.stored[k].data());
-   return 0;
+   int failed = 0;
+   for (int k = 0; k < 3; k++) {
+      GRID_ORIGIN origin;
+      origin_from_import(plan.choices[k].source, &plan.info[k],
+                         layer_of_path(plan.paths[k].c_str()).c_str(), &origin);
+      failed |= place_sidecar("folder", plan.paths[k].c_str(), &origin);
+   }
+   return failed;
 }

@@ -6,6 +6,7 @@
  * output is written whole or not at all, after every check has passed.
  */
 #include "gridtool.h"
+#include "sidecar.h"
 #include "source_options.h"
 
 #include <errno.h>
@@ -42,7 +43,9 @@ static int import_and_write(SOURCE_CHOICE *choice, int quiet)
    }
    if (!quiet)
       print_import_summary(choice->source, &info, output, stored.data());
-   return 0;
+   GRID_ORIGIN origin;
+   origin_from_import(choice->source, &info, layer_of_path(output).c_str(), &origin);
+   return place_sidecar("import", output, &origin);
 }
 
 int cmd_import(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "gridtool.h"
 #include "synth.h"
 #include "front.h"
+#include "sidecar.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -43,6 +44,10 @@ static int write_planet(uint32_t seed, const char *dir)
          fprintf(stderr, "korvi-grid synth: cannot write %s: %s\n", path.c_str(), strerror(errno));
          return 1;
       }
+      GRID_ORIGIN origin;
+      synthetic_origin(layer_of_path(path.c_str()).c_str(), seed, &origin);
+      if (place_sidecar("synth", path.c_str(), &origin) != 0)
+         return 1;
    }
    return 0;
 }

@@ -57,6 +57,11 @@ typedef struct LABEL_FACTS {
    int has_latitude_bounds, has_longitude_bounds;
    double north, south, westernmost, easternmost;
    std::string target;        /* the body: PDS3 TARGET_NAME, ISIS3 TargetName, as written */
+   std::string data_set;      /* PDS3 DATA_SET_ID, "" if none */
+   std::string product;       /* PDS3 PRODUCT_ID, "" if none */
+   std::string unit;          /* the IMAGE object's UNIT, "" if none */
+   int has_offset;            /* the IMAGE object gives OFFSET (and SCALING_FACTOR) */
+   double offset, scaling;
 } LABEL_FACTS;
 
 /* Reads LABEL_FACTS from GDAL's json:PDS (PDS3) or json:ISIS3 metadata
@@ -75,6 +80,10 @@ typedef struct IMPORT_INFO {
                               0 when it names none (no system, or --extent) */
    std::string body;       /* that body's name: the label's target, "Earth" when the radii
                               are the Earth's, else its ellipsoid's; "" if none is given */
+   double equatorial_km, polar_km; /* the radii of that body's ellipsoid; 0 if none */
+   std::string units;      /* of the values: the band's unit, else the label's; "" if none */
+   std::string data_set;   /* the product's data set (PDS3 DATA_SET_ID), "" if none */
+   std::string product;    /* its product id (PDS3 PRODUCT_ID), "" if none */
 } IMPORT_INFO;
 
 /* One-degree area means of band PLAN->band of SOURCE, laid out as the grid

@@ -74,9 +74,30 @@ static int read_pair(const CPLJSONObject &map, const char *key_a, const char *ke
    return 1;
 }
 
+/* What the label's IMAGE object says of the values: their unit, and the
+ * OFFSET and SCALING_FACTOR that turn a sample into a value. */
+static void read_image(const CPLJSONObject &root, LABEL_FACTS *facts)
+{
+   CPLJSONObject image = root.GetObj("IMAGE");
+   if (!image.IsValid())
+      image = root.GetObj("UNCOMPRESSED_FILE/IMAGE");
+   if (!image.IsValid())
+      return;
+   facts->unit = image.GetString("UNIT");
+   double offset = label_number(image, "OFFSET"), scaling = label_number(image, "SCALING_FACTOR");
+   if (isfinite(offset)) {
+      facts->has_offset = 1;
+      facts->offset = offset;
+      facts->scaling = isfinite(scaling) ? scaling : 1.0;
+   }
+}
+
 static void read_pds3(const CPLJSONObject &root, LABEL_FACTS *facts)
 {
    facts->target = root.GetString("TARGET_NAME");
+   facts->data_set = root.GetString("DATA_SET_ID");
+   facts->product = root.GetString("PRODUCT_ID");
+   read_image(root, facts);
    CPLJSONObject map = root.GetObj("IMAGE_MAP_PROJECTION");
    if (!map.IsValid())
       map = root.GetObj("UNCOMPRESSED_FILE/IMAGE_MAP_PROJECTION");

@@ -381,6 +381,8 @@ static void note_body(const SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *
    if (!(a > 0.0 && b > 0.0))
       return;
    info->mean_radius = (2.0 * a + b) / 3.0 / 1000.0;
+   info->equatorial_km = a / 1000.0;
+   info->polar_km = b / 1000.0;
    const char *ellipsoid = OSRGetAttrValue(srs, "SPHEROID", 0);
    if (!says_nothing(src->label.target))
       info->body = title_case(src->label.target);

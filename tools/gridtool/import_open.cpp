@@ -126,6 +126,10 @@ int import_cell_averages(const char *source, const IMPORT_PLAN *plan, double *ce
    if (!failed) {
       info->width = src.width;
       info->height = src.height;
+      const char *unit = GDALGetRasterUnitType(src.band);
+      info->units = unit && *unit ? unit : src.label.unit;
+      info->data_set = src.label.data_set;
+      info->product = src.label.product;
       choose_direction(plan, &src, info);
       failed = locate_pixels(&src, plan, info, error);
    }

@@ -41,6 +41,7 @@ static void render_legend(int layer, int choice, int water)
                         &stretched);
    LEGEND_FACTS facts;
    facts.layer = LAYER_NAMES[layer - 1];
+   facts.units = layer_facts[layer - 1].short_units;
    facts.table = master->name;
    facts.colours = &stretched;
    facts.lo = lo;

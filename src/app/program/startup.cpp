@@ -177,6 +177,7 @@ int init_viewer(void)
     * save_settings, registered above, still runs. */
    if (load_grids() < 0)
       return 0;
+   read_layer_facts();
    load_colour_choices(GMT_CPT_FOLDER);
    make_map_texture();
    init_terrain_mesh();

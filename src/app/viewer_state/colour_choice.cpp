@@ -126,6 +126,16 @@ const signed char *elevation_relief(void)
    return shade.data();
 }
 
+GRID_FACTS layer_facts[3];
+
+void read_layer_facts(void)
+{
+   for (int k = 0; k < 3; k++)
+      read_grid_facts(GRID_LAYER_FILES[k], &layer_facts[k]);
+   if (layer_facts[0].radius_km > 0.0)
+      body_radius_km = layer_facts[0].radius_km;
+}
+
 int layer_in_colour(int layer)
 {
    return relief_on || (layer >= 1 && layer <= 3 && layer_colour[layer - 1] != COLOUR_GREY);

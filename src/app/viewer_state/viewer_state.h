@@ -114,6 +114,16 @@ int toggle_relief(void);
  * topo_grid and body_radius_km), made on the first call. */
 const signed char *elevation_relief(void);
 
+/* What the sidecars of the three grid files say (the body, its radius, the
+ * units), elevation first; empty facts for a file without one.  Written
+ * by read_layer_facts at start-up. */
+extern GRID_FACTS layer_facts[3];
+
+/* Reads the sidecars of the three grid files of the current folder into
+ * layer_facts, and the body's radius into body_radius_km where the
+ * elevation's names it. */
+void read_layer_facts(void);
+
 /* Whether LAYER (1, 2, 3) is painted in anything but the described grey. */
 int layer_in_colour(int layer);
 
