@@ -108,8 +108,16 @@ static void spread_from(PRIORITY_FLOOD *f, int node)
 
 int spill_levels(const float *grid, int source, float *spill)
 {
-   if (!grid || !spill || source < 0 || source >= GRID_CELLS)
+   return spill_levels_from(grid, &source, 1, spill);
+}
+
+int spill_levels_from(const float *grid, const int *sources, int count, float *spill)
+{
+   if (!grid || !spill || !sources || count < 1)
       return -1;
+   for (int k = 0; k < count; k++)
+      if (sources[k] < 0 || sources[k] >= GRID_CELLS)
+         return -1;
    PRIORITY_FLOOD f;
    f.grid = grid;
    f.level.assign(WATER_NODES, INFINITY);
@@ -117,8 +125,15 @@ int spill_levels(const float *grid, int source, float *spill)
    f.heap.reserve(4096);
    f.flat.reserve(GRID_CELLS);
    f.flat_next = 0;
-   f.level[source] = grid[source];
-   f.flat.push_back(source);
+   /* Every source at its own height, the lowest taken first. */
+   for (int k = 0; k < count; k++) {
+      int s = sources[k];
+      if (grid[s] < f.level[s]) {
+         f.level[s] = grid[s];
+         f.heap.push_back(heap_entry(grid[s], s));
+         std::push_heap(f.heap.begin(), f.heap.end(), std::greater<uint64_t>());
+      }
+   }
    for (int node = take_node(&f); node >= 0; node = take_node(&f)) {
       if (f.done[node])
          continue;

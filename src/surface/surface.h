@@ -229,6 +229,11 @@ int water_neighbours(int node, int *out);
  * (SPILL untouched) for a source out of range or a null pointer. */
 int spill_levels(const float *grid, int source, float *spill);
 
+/* spill_levels from COUNT sources at once: each cell's spill level the
+ * least over the sources (the ocean fed from all of them).  -1 (SPILL
+ * untouched) for a source out of range, no source or a null pointer. */
+int spill_levels_from(const float *grid, const int *sources, int count, float *spill);
+
 /* TABLE for the ocean whose spill levels SPILL came from spill_levels on
  * GRID, on a sphere of RADIUS: its keys are the spill levels, its sums of
  * the cells' own heights, so that flood_table_stats at L gives the ocean at

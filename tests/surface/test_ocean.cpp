@@ -412,3 +412,26 @@ TEST(WaterLevel, TargetsThatCannotBeReachedAreErrors)
    EXPECT_EQ(flood_table_level(NULL, &gel, &level), -1);
    EXPECT_EQ(flood_table_level(table.get(), NULL, &level), -1);
 }
+
+TEST(Ocean, FromSeveralSourcesIsTheLeastOverThem)
+{
+   std::vector<float> g = random_grid(61u, -5000.0f, 5000.0f);
+   const int sources[3] = {1234, 40000, 64799};
+   std::vector<float> together(GRID_CELLS), one(GRID_CELLS);
+   ASSERT_EQ(spill_levels_from(g.data(), sources, 3, together.data()), 0);
+   std::vector<float> least(GRID_CELLS, INFINITY);
+   for (int s : sources) {
+      ASSERT_EQ(spill_levels(g.data(), s, one.data()), 0);
+      for (int i = 0; i < GRID_CELLS; i++)
+         least[i] = std::min(least[i], one[i]);
+   }
+   EXPECT_EQ(together, least);
+   /* A source given twice changes nothing; a bad one is refused. */
+   const int twice[2] = {1234, 1234};
+   ASSERT_EQ(spill_levels_from(g.data(), twice, 2, together.data()), 0);
+   ASSERT_EQ(spill_levels(g.data(), 1234, one.data()), 0);
+   EXPECT_EQ(together, one);
+   const int bad[2] = {1234, GRID_CELLS};
+   EXPECT_EQ(spill_levels_from(g.data(), bad, 2, together.data()), -1);
+   EXPECT_EQ(spill_levels_from(g.data(), sources, 0, together.data()), -1);
+}

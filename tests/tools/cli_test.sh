@@ -413,8 +413,14 @@ check_flood() {
    expect_text "$work/out" "^global equivalent layer: [0-9.]+ \(elevation units\)$" "the GEL printed"
    expect_status 0 "flood --gel" "$tool" flood --ocean 64.5N,9.5W --gel 137 "$work/planet/topo.dat"
    expect_text "$work/out" "^solved for: gel 137 " "the level solved for the GEL"
-   expect_status 2 "--volume without --radius" "$tool" flood --volume 1e7 "$work/planet/topo.dat"
-   expect_text "$work/err" "^korvi-grid flood: --volume needs the body's --radius$" "the volume needs the body"
+   # The planet's sidecar names its body's radius; a grid without one does not.
+   expect_status 0 "--volume with the sidecar's radius" "$tool" flood --volume 1e7 "$work/planet/topo.dat"
+   expect_text "$work/out" "^radius: 6371 km \(synthetic planet, from .*topo.vrt\)$" "the radius named"
+   mkdir -p "$work/bare" && cp "$work/planet/topo.dat" "$work/bare/topo.dat"
+   expect_status 2 "--volume without --radius or a sidecar" "$tool" flood --volume 1e7 "$work/bare/topo.dat"
+   expect_text "$work/err" "^korvi-grid flood: --volume needs the body's --radius \(TOPO has no sidecar\)$" "the volume needs the body"
+   expect_status 0 "flood without a sidecar" "$tool" flood "$work/bare/topo.dat" 0
+   expect_text "$work/err" "has no sidecar .* the Earth's mean radius" "the default radius said on standard error"
    expect_status 2 "a bad place" "$tool" flood --ocean 95N,0E "$work/planet/topo.dat" 0
    expect_status 0 "flood --help" "$tool" flood --help
    expect_text "$work/out" "--ocean PLACE" "help describes --ocean"
@@ -426,7 +432,8 @@ check_basins() {
    expect_text "$work/out" "^rank  lowest cell +height +spill level +pass +spills into +cells +area km\^2 +volume km\^3$" "the table's header"
    expect_text "$work/out" "^   1  [0-9.]+[NS] [0-9.]+[EW] +-?[0-9.]+ +never spills +- +- +- +- +-$" "the lowest basin first, never spilling"
    lines=$(wc -l < "$work/out")
-   [ "$lines" -eq 21 ] && ok "the top 20" || fail "$lines lines for the top 20"
+   [ "$lines" -eq 22 ] && ok "the radius, the header and the top 20" || fail "$lines lines for the top 20"
+   expect_text "$work/out" "^radius: 3389.5 km \(as given\)$" "the radius named"
    expect_status 0 "basins --csv --top 3" "$tool" basins --csv --top 3 "$work/planet/topo.dat"
    expect_text "$work/out" "^rank,lowest,height,spill_level,pass,into,cells,area_km2,volume_km3$" "the CSV header"
    expect_text "$work/out" "^2,[0-9.]+[NS] [0-9.]+[EW],-?[0-9.]+,-?[0-9.]+,[0-9.]+[NS] [0-9.]+[EW],[0-9.]+[NS] [0-9.]+[EW],[0-9]+," "a basin that spills"

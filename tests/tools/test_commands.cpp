@@ -186,6 +186,18 @@ void write_text(const std::string &path, const std::string &text)
  * empty folder, and two rasters in longitude/latitude: global.asc, the whole
  * globe in 10-degree pixels of 7, and region.asc, 4 x 2 one-degree pixels
  * of 1 ... 8 at 10 ... 14 E, 8 ... 10 N. */
+/* ERR without the line flood and basins print for a grid without a
+ * sidecar (the Earth's radius used). */
+std::string without_radius_note(const std::string &err)
+{
+   size_t at = err.find(" has no sidecar (");
+   if (at == std::string::npos)
+      return err;
+   size_t start = err.rfind('\n', at), end = err.find('\n', at);
+   start = start == std::string::npos ? 0 : start + 1;
+   return err.substr(0, start) + err.substr(end == std::string::npos ? err.size() : end + 1);
+}
+
 class CommandLine : public ::testing::Test {
  protected:
    void SetUp() override
@@ -289,7 +301,7 @@ TEST_F(CommandLine, OptionsPositionalsAndUsageErrorsAsGiven)
       if (*c.err)
          EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
       else
-         EXPECT_EQ(run.err, "");
+         EXPECT_EQ(without_radius_note(run.err), "");
    }
 }
 
@@ -546,7 +558,8 @@ TEST_F(Oceans, BasinsListsBothWithTheSaddleAsThePass)
                             "30.5S 89.5E     31504"),
              std::string::npos)
       << table.out;
-   EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 3);
+   EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 4); /* the radius, the header */
+   EXPECT_EQ(table.out.rfind("radius: 6371 km (the Earth's, for want of a sidecar)\n", 0), 0u);
    RUN top = run_command(cmd_basins, {"basins", "--top", "1", "--csv", "@topo.dat"}, dir);
    EXPECT_EQ(std::count(top.out.begin(), top.out.end(), '\n'), 2) << top.out;
    const std::vector<std::vector<std::string>> bad = {
@@ -598,7 +611,7 @@ TEST_F(Oceans, SaysWhatItMeasuresWhenItIsNotWhatWasMeant)
              std::string::npos)
       << ridge.err;
    RUN floor = flood({"--ocean", "29.5N 90.5W", "0"});
-   EXPECT_EQ(floor.err, "");
+   EXPECT_EQ(without_radius_note(floor.err), "");
 
    /* A file shorter or longer than a grid file is measured as the viewer
     * reads it, and flood and basins say so first. */
