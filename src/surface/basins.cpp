@@ -52,6 +52,7 @@ typedef struct MERGE_TREE {
    std::vector<COMPONENT> component;
    std::vector<unsigned char> taken;
    std::vector<BASIN> *basins;
+   int *cell_lowest;                   /* NULL, or each cell's basin at its turn */
    /* The cells of the height being taken, by their place in it: the
     * lowest cells of the groups below it that each touches, and the
     * plateaus they form as they are taken (a union-find over the places;
@@ -299,8 +300,12 @@ static void take_height(MERGE_TREE *t, const int *cells, int count)
    }
    for (int k = 0; k < count; k++)
       take_cell(t, cells[k], k);
-   for (int k = 0; k < count; k++)
+   for (int k = 0; k < count; k++) {
       t->place[cells[k]] = -1;
+      /* Once its whole height is taken: a flat floor joins its basin. */
+      if (t->cell_lowest)
+         t->cell_lowest[cells[k]] = t->component[find_root(t, cells[k])].lowest;
+   }
 }
 
 /* The grid's lowest basin first, then the larger volume when full, then
@@ -318,9 +323,16 @@ static void order_basins(const float *grid, std::vector<BASIN> *basins)
 
 void find_basins(const float *grid, double radius, std::vector<BASIN> *out)
 {
+   find_basins_with_cells(grid, radius, out, NULL);
+}
+
+void find_basins_with_cells(const float *grid, double radius, std::vector<BASIN> *out,
+                            int *cell_lowest)
+{
    if (!grid || !out)
       return;
    MERGE_TREE t;
+   t.cell_lowest = cell_lowest;
    t.grid = grid;
    t.radius = radius;
    for (int r = 0; r < GRID_ROWS; r++)

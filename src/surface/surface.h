@@ -305,4 +305,11 @@ typedef struct BASIN {
  * nothing for a null pointer. */
 void find_basins(const float *grid, double radius, std::vector<BASIN> *out);
 
+/* find_basins, and into CELL_LOWEST (GRID_CELLS, when not null) the lowest
+ * cell of the water each cell is part of once every cell of its height is
+ * taken: the innermost basin that holds it while the cell lies below that
+ * basin's spill level. */
+void find_basins_with_cells(const float *grid, double radius, std::vector<BASIN> *out,
+                            int *cell_lowest);
+
 #endif

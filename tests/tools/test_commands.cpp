@@ -24,21 +24,10 @@
 #include "source_options.h"
 #include "surface.h"
 #include "surface/reference_water.h"
+#include "run_command.h"
 #include "temp_folder.h"
 
 namespace {
-
-/* Everything written to STREAM, which is closed. */
-std::string read_all(FILE *stream)
-{
-   std::string text;
-   rewind(stream);
-   int c;
-   while ((c = fgetc(stream)) != EOF)
-      text += (char)c;
-   fclose(stream);
-   return text;
-}
 
 std::string progress_text(const double *steps, int count)
 {
@@ -134,45 +123,6 @@ TEST(Bodies, MeanRadiiMoreThanOnePercentApartAreDifferentBodies)
 }
 
 /* ---- Reading a command line ---- */
-
-/* What a command printed and returned. */
-struct RUN {
-   int status;
-   std::string out, err;
-};
-
-/* Runs COMMAND with ARGS (ARGS[0] its name) in this process, its standard
- * output and error caught; an argument starting with '@' is the name of a
- * file in DIR. */
-RUN run_command(int (*command)(int, char **), std::vector<std::string> args, const std::string &dir)
-{
-   for (std::string &a : args)
-      if (!a.empty() && a[0] == '@')
-         a = dir + "/" + a.substr(1);
-   std::vector<char *> argv;
-   for (std::string &a : args)
-      argv.push_back(&a[0]);
-   argv.push_back(NULL);
-   FILE *out = tmpfile(), *err = tmpfile();
-   if (!out || !err)
-      return RUN{-1, "<no temporary file>", ""};
-   fflush(stdout);
-   fflush(stderr);
-   int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
-   dup2(fileno(out), STDOUT_FILENO);
-   dup2(fileno(err), STDERR_FILENO);
-   RUN run;
-   run.status = command((int)args.size(), argv.data());
-   fflush(stdout);
-   fflush(stderr);
-   dup2(saved_out, STDOUT_FILENO);
-   dup2(saved_err, STDERR_FILENO);
-   close(saved_out);
-   close(saved_err);
-   run.out = read_all(out);
-   run.err = read_all(err);
-   return run;
-}
 
 void write_text(const std::string &path, const std::string &text)
 {

@@ -31,5 +31,6 @@ int cmd_flood(int argc, char **argv);
 int cmd_render(int argc, char **argv);
 int cmd_basins(int argc, char **argv);
 int cmd_example(int argc, char **argv);
+int cmd_export(int argc, char **argv);
 
 #endif

@@ -24,6 +24,7 @@ static const COMMAND COMMANDS[] = {
    {"flood", cmd_flood, "flooded area, fraction, volume, depth and GEL at a water level"},
    {"basins", cmd_basins, "the closed depressions: where each spills, its water when full"},
    {"render", cmd_render, "write the picture the globe paints as a PNG"},
+   {"export", cmd_export, "a grid, its water, spill levels, basins or shoreline for a GIS"},
    {"synth", cmd_synth, "write a deterministic synthetic planet (topo, inertia, albedo)"},
 };
 

@@ -7,10 +7,13 @@
 #ifndef KORVI_GRIDTOOL_MEASURE_H
 #define KORVI_GRIDTOOL_MEASURE_H
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
 #include "data.h"
+#include "surface.h"
 
 /* ---- Whole-grid statistics and mappings (grid_stats.cpp) ---- */
 
@@ -27,6 +30,15 @@ typedef struct GRID_SUMMARY {
 
 void summarise_grid(const float *grid, float header_min, float header_max, GRID_SUMMARY *out);
 
+
+/* ---- Basins (basins_table.cpp) ---- */
+
+/* The first COUNT of BASINS of GRID to OUT: as a table (a header line and a
+ * line a basin: rank, lowest cell and height, spill level, pass, the basin
+ * it spills into, cells, area and volume when full), or with CSV as
+ * comma-separated values with a header line. */
+void print_basins(FILE *out, const std::vector<BASIN> &basins, const float *grid, size_t count,
+                  int csv);
 
 /* ---- Pictures (picture_png.cpp) ---- */
 
