@@ -108,6 +108,8 @@ typedef struct PNG_PICTURE {
    int width, height, channels;
    const unsigned char *top;
    long stride;
+   int text_count;                 /* TEXT's pairs, written as tEXt chunks */
+   const char *const (*text)[2];   /* keyword (Latin-1, 1 ... 79 bytes) and text; NULL: none */
 } PNG_PICTURE;
 
 /* Writes PICTURE to PATH as an 8-bit RGB PNG through the safe writer, put in

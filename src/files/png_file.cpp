@@ -61,6 +61,16 @@ static int encode_png(PNG_SINK *sink, const PNG_PICTURE *picture)
    png_set_IHDR(png, info, (png_uint_32)picture->width, (png_uint_32)picture->height, 8,
                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                 PNG_FILTER_TYPE_DEFAULT);
+   png_text chunks[16];
+   int chunks_count = picture->text_count < 16 ? picture->text_count : 16;
+   for (int k = 0; k < chunks_count; k++) {
+      chunks[k] = png_text();
+      chunks[k].compression = PNG_TEXT_COMPRESSION_NONE;
+      chunks[k].key = (png_charp)picture->text[k][0];
+      chunks[k].text = (png_charp)picture->text[k][1];
+   }
+   if (chunks_count > 0)
+      png_set_text(png, info, chunks, chunks_count);
    png_write_info(png, info);
    if (picture->channels == 4)
       png_set_filler(png, 0, PNG_FILLER_AFTER);

@@ -294,5 +294,5 @@ void read_out_globe_pointer(void)
 {
    GLOBE_PICK pick;
    pick_pointer_cell(&pick);
-   readout_frame(pick.has_cell, pick.row, pick.column, map_shows_water());
+   readout_frame(pick.has_cell, pick.row, pick.column, map_shows_water(), map_layer());
 }

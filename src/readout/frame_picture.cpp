@@ -25,12 +25,13 @@ static int name_taken(const char *name)
 }
 
 int save_frame_picture(const unsigned char *rgba, int width, int height, int *next_number,
-                       char *name, size_t name_size)
+                       char *name, size_t name_size, int text_count,
+                       const char *const (*text)[2])
 {
    picture_name(*next_number, name, name_size);
    /* glReadPixels gives the bottom row first. */
    PNG_PICTURE picture = {width, height, 4, rgba + 4 * (size_t)width * (height - 1),
-                          -4L * width};
+                          -4L * width, text_count, text};
    int result = -1, reason = EEXIST;
    for (int n = *next_number; n <= LAST_PICTURE_NUMBER && reason == EEXIST; n++) {
       picture_name(n, name, name_size);

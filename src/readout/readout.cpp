@@ -18,6 +18,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <string>
 
 #include "viewer_state.h"
 #include "data.h"
@@ -111,9 +112,53 @@ void prepare_readout(void)
    gl_drawable = drawable;
 }
 
-/* The frame about to be shown, read from the back buffer and saved; the
- * outcome goes to the title for MESSAGE_SECONDS. */
-static void save_picture(void)
+/* What a picture shows, as text: the view, the layer and its colours, the
+ * water, the cell; filled by picture_text. */
+typedef struct PICTURE_TEXT {
+   std::string values[8];
+   const char *pairs[8][2];
+   int count;
+} PICTURE_TEXT;
+
+static void add_text(PICTURE_TEXT *t, const char *key, const std::string &value)
+{
+   t->values[t->count] = value;
+   t->pairs[t->count][0] = key;
+   t->pairs[t->count][1] = t->values[t->count].c_str();
+   t->count++;
+}
+
+static void picture_text(PICTURE_TEXT *t, int has_cell, int row, int column, int water_shown,
+                         int layer, const char *title)
+{
+   static const char *const LAYERS[3] = {"elevation", "thermal inertia", "albedo"};
+   layer = layer >= 1 && layer <= 3 ? layer : 1;
+   const COLOUR_TABLE *table = choice_table(layer_colour[layer - 1]);
+   t->count = 0;
+   add_text(t, "Software", "korvi");
+   add_text(t, "View", view_mode == VIEW_TERRAIN ? "terrain" : "globe");
+   add_text(t, "Layer", LAYERS[layer - 1]);
+   add_text(t, "Colour table", std::string(table ? table->name : "grey") +
+                                  (relief_on ? ", relief shading" : ""));
+   std::string water = std::to_string(water_level) + (!water_shown ? ", not shown" : "");
+   char name[CELL_NAME_SIZE];
+   if (ocean_mode) {
+      format_cell_name(ocean_source, name, sizeof name);
+      water += std::string(", the ocean from ") + name;
+   } else if (water_shown)
+      water += ", every cell below it";
+   add_text(t, "Water level", water);
+   if (has_cell)
+      format_cell_name(row * GRID_COLS + column, name, sizeof name);
+   add_text(t, "Cell", has_cell ? name : "none");
+   if (!layer_facts[0].body.empty())
+      add_text(t, "Body", layer_facts[0].body);
+   add_text(t, "Title", title);
+}
+
+/* The frame about to be shown, read from the back buffer and saved, with
+ * TEXT; the outcome goes to the title for MESSAGE_SECONDS. */
+static void save_picture(const PICTURE_TEXT *text)
 {
    char name[32];
    int width = SCREEN_W, height = SCREEN_H;
@@ -124,7 +169,8 @@ static void save_picture(void)
    if (rgba) {
       glReadBuffer(GL_BACK);
       glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-      result = save_frame_picture(rgba, width, height, &next_picture_number, name, sizeof name);
+      result = save_frame_picture(rgba, width, height, &next_picture_number, name, sizeof name,
+                                  text->count, text->pairs);
    }
    if (result == 0)
       snprintf(message, sizeof message, "korvi: saved %s", name);
@@ -193,11 +239,16 @@ static void wanted_title(int has_cell, int row, int column, int water_shown, dou
    format_readout_title(&facts, out, READOUT_TITLE_SIZE);
 }
 
-void readout_frame(int has_cell, int row, int column, int water_shown)
+void readout_frame(int has_cell, int row, int column, int water_shown, int layer)
 {
    int f12 = key[KEY_F12] != 0;
-   if (f12 && !f12_was_down)
-      save_picture();
+   if (f12 && !f12_was_down) {
+      char title[READOUT_TITLE_SIZE];
+      wanted_title(has_cell, row, column, water_shown, 1e300, title); /* never a message */
+      PICTURE_TEXT text;
+      picture_text(&text, has_cell, row, column, water_shown, layer, title);
+      save_picture(&text);
+   }
    f12_was_down = f12;
 
    double now = seconds_now();

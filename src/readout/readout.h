@@ -61,10 +61,12 @@ void picture_name(int number, char *out, size_t size);
  * name, every write checked, and published with link(), so no existing
  * file is ever replaced and no cut picture is ever kept (a name taken
  * meanwhile moves on to the next number).  Fills NAME (at least 32 bytes)
- * with the name saved or tried.  Returns 0 and sets *NEXT_NUMBER past it;
+ * with the name saved or tried; TEXT's TEXT_COUNT pairs (keyword, text) go
+ * into the file as its text.  Returns 0 and sets *NEXT_NUMBER past it;
  * or -1 with errno set (ENOSPC on a full disk) and nothing left behind. */
 int save_frame_picture(const unsigned char *rgba, int width, int height, int *next_number,
-                       char *name, size_t name_size);
+                       char *name, size_t name_size, int text_count,
+                       const char *const (*text)[2]);
 
 /* Start-up, once, with the grids loaded and the window open: sorts the
  * elevation for the flooded share and opens the title's own connection to
@@ -74,9 +76,10 @@ void prepare_readout(void);
 
 /* Once per frame of either view, inside its GL bracket, after the drawing
  * and before the flip: HAS_CELL, ROW and COLUMN name the cell the view
- * reads out; WATER_SHOWN whether the frame shows the water.  Saves a
+ * reads out; WATER_SHOWN whether the frame shows the water, LAYER (1, 2, 3)
+ * which layer it paints.  Saves a
  * picture on a fresh press of F12, and renews the title when its text has
  * changed, at most every TITLE_PERIOD. */
-void readout_frame(int has_cell, int row, int column, int water_shown);
+void readout_frame(int has_cell, int row, int column, int water_shown, int layer);
 
 #endif

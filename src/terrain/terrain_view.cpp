@@ -217,7 +217,7 @@ static void read_out_camera_cell(void)
 {
    int row, column;
    terrain_camera_cell(terrain_x, terrain_z, &row, &column);
-   readout_frame(1, row, column, 1);
+   readout_frame(1, row, column, 1, 1);
 }
 
 void terrain_view_frame(void)

@@ -90,7 +90,7 @@ TEST_F(PngFile, ReadsBackRightWayUpFromEitherOrder)
                memcpy(&stored[y * row], &p[(h - 1 - y) * row], row);
          PNG_PICTURE picture = {w, h, channels,
                                 bottom_up ? &stored[(h - 1) * row] : stored.data(),
-                                bottom_up ? -row : row};
+                                bottom_up ? -row : row, 0, NULL};
          ASSERT_EQ(write_png_file(path("a.png").c_str(), &picture, SAFE_FILE_REPLACE), 0);
          int rw = 0, rh = 0;
          std::vector<unsigned char> rgb = read_rgb(path("a.png"), &rw, &rh);
@@ -106,7 +106,7 @@ TEST_F(PngFile, ReadsBackRightWayUpFromEitherOrder)
 TEST_F(PngFile, ANameTakenIsKeptUnderNoReplace)
 {
    std::vector<unsigned char> p = pixels(2, 2, 3);
-   PNG_PICTURE picture = {2, 2, 3, p.data(), 6};
+   PNG_PICTURE picture = {2, 2, 3, p.data(), 6, 0, NULL};
    FILE *f = fopen(path("b.png").c_str(), "w");
    ASSERT_TRUE(f);
    fputs("keep", f);
@@ -128,7 +128,7 @@ TEST_F(PngFile, AFullDiskAnywhereKeepsNothingAndSaysWhy)
    unsigned seed = 1;
    for (unsigned char &v : p)
       v = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 16);
-   PNG_PICTURE picture = {w, h, 3, p.data(), 3 * w};
+   PNG_PICTURE picture = {w, h, 3, p.data(), 3 * w, 0, NULL};
    ASSERT_EQ(write_png_file(path("whole.png").c_str(), &picture, SAFE_FILE_REPLACE), 0);
    struct stat st;
    ASSERT_EQ(stat(path("whole.png").c_str(), &st), 0);
@@ -162,4 +162,24 @@ TEST_F(PngFile, AFullDiskAnywhereKeepsNothingAndSaysWhy)
       EXPECT_EQ(entries(), 1); /* whole.png alone: no temporary */
    }
    signal(SIGXFSZ, old_handler);
+}
+
+TEST_F(PngFile, CarriesItsTextAsTextChunks)
+{
+   std::vector<unsigned char> p = pixels(4, 3, 3);
+   const char *const text[2][2] = {{"Layer", "elevation"}, {"Water", "-3800, the ocean from 66.5N 60.5E"}};
+   PNG_PICTURE picture = {4, 3, 3, p.data(), 12, 2, text};
+   ASSERT_EQ(write_png_file(path("t.png").c_str(), &picture, SAFE_FILE_REPLACE), 0);
+   FILE *f = fopen(path("t.png").c_str(), "rb");
+   ASSERT_TRUE(f);
+   std::string bytes;
+   for (int c; (c = fgetc(f)) != EOF;)
+      bytes += (char)c;
+   fclose(f);
+   for (const auto &t : text) {
+      std::string chunk = std::string("tEXt") + t[0] + std::string(1, '\0') + t[1];
+      EXPECT_NE(bytes.find(chunk), std::string::npos) << t[0];
+   }
+   int w = 0, h = 0;
+   EXPECT_EQ(read_rgb(path("t.png"), &w, &h), p) << "the pixels as they were";
 }

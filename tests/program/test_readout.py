@@ -50,6 +50,21 @@ def write_planet(folder):
         albedo=grid_bytes(grid_from(albedo_of)))
 
 
+def png_text(path):
+    """The tEXt chunks of the PNG at PATH, keyword to text."""
+    with open(path, "rb") as f:
+        data = f.read()
+    text, at = {}, 8
+    while at + 8 <= len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        if kind == b"tEXt":
+            key, _, value = body.partition(b"\0")
+            text[key.decode("latin-1")] = value.decode("latin-1")
+        at += 12 + length
+    return text
+
+
 def cell_of(match):
     """(row, column) that the title's latitude and longitude name."""
     lat, ns, lon, ew = float(match.group(1)), match.group(2), float(match.group(3)), match.group(4)
@@ -345,6 +360,14 @@ class Readout(ReadoutChecks, KorviTestCase):
         self.assertLessEqual(differ, screen.width * screen.height // 1000)
         self.assertEqual(self.folder.read("korvi-0001.png"), "keep")
         self.assertFalse(self.folder.exists("korvi-0003.png"))
+        # The picture says what it shows.
+        text = png_text(os.path.join(self.folder.path, "korvi-0002.png"))
+        self.assertEqual(text.get("View"), "globe")
+        self.assertEqual(text.get("Layer"), "elevation")
+        self.assertEqual(text.get("Colour table"), "grey")
+        self.assertEqual(text.get("Water level"), "0, not shown")
+        self.assertRegex(text.get("Cell", ""), r"^\d+\.5[NS] \d+\.5[EW]$")
+        self.assertTrue(TITLE.match(text.get("Title", "")), text)
 
         # Back to the readout after two seconds; the next press takes the
         # next number.

@@ -73,7 +73,7 @@ TEST_F(FramePicture, SavedRightWayUp)
    std::vector<unsigned char> rgba = frame(w, h);
    char name[32];
    int next = 1;
-   ASSERT_EQ(save_frame_picture(rgba.data(), w, h, &next, name, sizeof name), 0);
+   ASSERT_EQ(save_frame_picture(rgba.data(), w, h, &next, name, sizeof name, 0, NULL), 0);
    EXPECT_STREQ(name, "korvi-0001.png");
    EXPECT_EQ(next, 2);
    EXPECT_EQ(names(), std::set<std::string>({"korvi-0001.png"})); /* no temporary */
@@ -110,9 +110,9 @@ TEST_F(FramePicture, TakenNamesAreSkippedNeverReplaced)
    std::vector<unsigned char> rgba = frame(4, 3);
    char name[32];
    int next = 1;
-   ASSERT_EQ(save_frame_picture(rgba.data(), 4, 3, &next, name, sizeof name), 0);
+   ASSERT_EQ(save_frame_picture(rgba.data(), 4, 3, &next, name, sizeof name, 0, NULL), 0);
    EXPECT_STREQ(name, "korvi-0003.png");
-   ASSERT_EQ(save_frame_picture(rgba.data(), 4, 3, &next, name, sizeof name), 0);
+   ASSERT_EQ(save_frame_picture(rgba.data(), 4, 3, &next, name, sizeof name, 0, NULL), 0);
    EXPECT_STREQ(name, "korvi-0004.png");
    EXPECT_EQ(next, 5);
    EXPECT_EQ(contents("korvi-0001.png"), "keep");
@@ -128,7 +128,7 @@ TEST_F(FramePicture, FailureNamesTheFileAndLeavesNothing)
    std::vector<unsigned char> rgba = frame(4, 3);
    char name[32];
    int next = 7;
-   EXPECT_EQ(save_frame_picture(rgba.data(), 4, 3, &next, name, sizeof name), -1);
+   EXPECT_EQ(save_frame_picture(rgba.data(), 4, 3, &next, name, sizeof name, 0, NULL), -1);
    EXPECT_EQ(errno, ENOENT);
    EXPECT_STREQ(name, "korvi-0007.png");
    EXPECT_EQ(next, 7);

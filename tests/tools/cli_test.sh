@@ -482,6 +482,18 @@ check_render() {
    printf '0 black 1 nocolour\n' > "$work/bad.cpt"
    expect_status 1 "a broken table" "$tool" render --cpt "$work/bad.cpt" "$work/planet/topo.dat" "$work/x.png"
    expect_text "$work/err" "bad.cpt:1: unknown colour name: nocolour" "names the file and line"
+   # On the map: a world file and the coordinate system beside the PNG (the
+   # synthetic planet's sphere from its sidecar), or a GeoTIFF.
+   [ -f "$work/one.pgw" ] && [ -f "$work/one.png.aux.xml" ] && ok "world file and system beside the PNG" \
+      || fail "no world file or system beside one.png"
+   gdalinfo "$work/one.png" > "$work/out" 2>&1
+   expect_text "$work/out" "^Origin = \(0\.0+,90\.0+\)$" "the picture's west edge at 0 E, its top at 90 N"
+   expect_text "$work/out" "synthetic planet" "on the body's sphere"
+   [ -f "$work/legend.pgw" ] && fail "a picture with a legend placed on the map" || ok "a legend is no map"
+   expect_status 0 "render as a GeoTIFF" "$tool" render "$work/planet/topo.dat" "$work/map.tif"
+   gdalinfo "$work/map.tif" > "$work/out" 2>&1
+   expect_text "$work/out" "Band 3 .*ColorInterp=Blue" "three bands of colour"
+   expect_text "$work/out" "^Origin = \(0\.0+,90\.0+\)$" "the GeoTIFF placed"
    if [ -f /usr/share/gmt/cpt/SCM/batlow.cpt ]; then
       expect_status 0 "render in one of GMT's tables by name" "$tool" render --cpt SCM/batlow \
          "$work/planet/topo.dat" "$work/batlow.png"

@@ -7,6 +7,7 @@
  * so the PNG shows what the globe shows, cell for pixel.
  */
 #include "gridtool.h"
+#include "export.h"
 #include "front.h"
 
 #include <stdio.h>
@@ -36,10 +37,17 @@ static const char *RENDER_USAGE =
    "                   one puts its hinge at the --flood level, its sea in its\n"
    "                   own colours (else at 0, the flood in blue)\n"
    "  --shade          relief shading by the grid's own slopes (taken as metres\n"
-   "                   on a sphere of 6371 km), lit from the north-west at 45\n"
-   "                   degrees, heights exaggerated 20 times, as H does\n"
+   "                   on the body's sphere: its sidecar's, else 6371 km), lit\n"
+   "                   from the north-west at 45 degrees, heights exaggerated\n"
+   "                   20 times, as H does\n"
    "  --legend         the legend under the picture (with --cpt): the table, a\n"
-   "                   colour bar with its numbers, the water level marked\n";
+   "                   colour bar with its numbers, the water level marked\n"
+   "\n"
+   "The picture lies on the map as the planet does: beside OUTPUT.png a world\n"
+   "file (OUTPUT.pgw: east longitudes 0 ... 360, latitudes 90 ... -90) and the\n"
+   "body's coordinate system (OUTPUT.png.aux.xml, from GRID's sidecar), so GDAL\n"
+   "and QGIS drape it; an OUTPUT ending .tif is written as a GeoTIFF instead.  A\n"
+   "picture with its legend is no map: it gets neither.\n";
 
 enum { RENDER_FLOOD = 256, RENDER_CPT, RENDER_SHADE, RENDER_LEGEND };
 
@@ -141,8 +149,12 @@ static int render(const RENDER_PLAN *plan, const LOADED_GRID *grid)
    if (plan->cpt && is_master_table(&table))
       sample_master_table(&table, samples.get());
    std::vector<signed char> relief(GRID_CELLS);
+   GRID_FACTS facts;
+   double radius = read_grid_facts(plan->grid, &facts) == 0 && facts.radius_km > 0.0
+                      ? facts.radius_km
+                      : 6371.0;
    if (plan->shade)
-      relief_shading(grid->values.data(), 6371.0, relief.data());
+      relief_shading(grid->values.data(), radius, relief.data());
    PAINT_PLAN p = PAINT_PLAN();
    p.grid = grid->values.data();
    p.lo = grid->lo;
@@ -176,7 +188,12 @@ static int render(const RENDER_PLAN *plan, const LOADED_GRID *grid)
       map = with_legend(map, &facts, &height);
    }
    std::string error;
-   if (write_rgb_png(plan->output, map.data(), GRID_COLS, height, &error) < 0) {
+   EXPORT_PLACE place = {plan->grid, plan->output, NULL, 1, radius};
+   int failed = is_geotiff_name(plan->output) && !plan->legend
+                   ? write_picture_geotiff(&place, map, &error)
+                   : write_rgb_png(plan->output, map.data(), GRID_COLS, height, &error) < 0 ||
+                        (!plan->legend && place_picture_on_map(&place, &error) < 0);
+   if (failed) {
       fprintf(stderr, "korvi-grid render: cannot write %s: %s\n", plan->output, error.c_str());
       return 1;
    }

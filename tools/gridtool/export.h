@@ -55,4 +55,19 @@ typedef struct WATER_CELLS {
  * with a reason in ERROR. */
 int write_outline(const EXPORT_PLACE *place, const WATER_CELLS *water, std::string *error);
 
+/* Whether PATH names a GeoTIFF (ends .tif or .tiff). */
+int is_geotiff_name(const char *path);
+
+/* Places the picture PLACE->output (360 x 180, written) on the map: its
+ * world file (".pgw" for its extension) and its coordinate system (GDAL's
+ * .aux.xml beside it), east longitudes 0 ... 360.  Returns 0, or -1 with a
+ * reason in ERROR. */
+int place_picture_on_map(const EXPORT_PLACE *place, std::string *error);
+
+/* Writes the picture RGB (360 x 180 R, G, B bytes, top row first, east
+ * longitudes 0 ... 360) as a GeoTIFF of three bands at PLACE->output, on
+ * the body's coordinate system.  Returns 0, or -1 with a reason in ERROR. */
+int write_picture_geotiff(const EXPORT_PLACE *place, const std::vector<unsigned char> &rgb,
+                          std::string *error);
+
 #endif

@@ -11,6 +11,7 @@
 
 #include <math.h>
 #include <string.h>
+#include <strings.h>
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
@@ -85,6 +86,72 @@ static GDALDatasetH field_in_memory(const EXPORT_PLACE *place, const std::vector
    OSRDestroySpatialReference(srs);
    GDALSetRasterNoDataValue(band, whole ? 0.0 : NAN);
    return mem;
+}
+
+int is_geotiff_name(const char *path)
+{
+   const char *dot = strrchr(path, '.');
+   return dot && (strcasecmp(dot, ".tif") == 0 || strcasecmp(dot, ".tiff") == 0);
+}
+
+/* A picture's place: 360 pixels from 0 E, 180 from 90 N, a degree each. */
+static const double PICTURE_TRANSFORM[6] = {0.0, 1.0, 0.0, 90.0, 0.0, -1.0};
+
+int place_picture_on_map(const EXPORT_PLACE *place, std::string *error)
+{
+   GDALAllRegister();
+   if (!GDALWriteWorldFile(place->output, "pgw", (double *)PICTURE_TRANSFORM)) {
+      *error = std::string("its world file: ") + CPLGetLastErrorMsg();
+      return -1;
+   }
+   /* GDAL keeps what a PNG cannot hold in the .aux.xml beside it. */
+   GDALDatasetH ds = GDALOpen(place->output, GA_ReadOnly);
+   if (!ds) {
+      *error = CPLGetLastErrorMsg();
+      return -1;
+   }
+   OGRSpatialReferenceH srs = (OGRSpatialReferenceH)export_spatial_reference(place);
+   CPLErrorReset();
+   GDALSetSpatialRef(ds, srs);
+   OSRDestroySpatialReference(srs);
+   GDALClose(ds);
+   if (CPLGetLastErrorType() >= CE_Failure) {
+      *error = CPLGetLastErrorMsg();
+      return -1;
+   }
+   return 0;
+}
+
+int write_picture_geotiff(const EXPORT_PLACE *place, const std::vector<unsigned char> &rgb,
+                          std::string *error)
+{
+   GDALAllRegister();
+   GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", GRID_COLS, GRID_ROWS, 3,
+                                 GDT_Byte, NULL);
+   CPLErr io = GDALDatasetRasterIO(mem, GF_Write, 0, 0, GRID_COLS, GRID_ROWS,
+                                   (void *)rgb.data(), GRID_COLS, GRID_ROWS, GDT_Byte, 3, NULL,
+                                   3, 3 * GRID_COLS, 1);
+   GDALSetGeoTransform(mem, (double *)PICTURE_TRANSFORM);
+   OGRSpatialReferenceH srs = (OGRSpatialReferenceH)export_spatial_reference(place);
+   GDALSetSpatialRef(mem, srs);
+   OSRDestroySpatialReference(srs);
+   for (int k = 0; k < 3; k++)
+      GDALSetRasterColorInterpretation(GDALGetRasterBand(mem, k + 1),
+                                       (GDALColorInterp)(GCI_RedBand + k));
+   char **options = CSLSetNameValue(NULL, "COMPRESS", "DEFLATE");
+   CPLErrorReset();
+   GDALDatasetH out = io == CE_None ? GDALCreateCopy(GDALGetDriverByName("GTiff"), place->output,
+                                                     mem, FALSE, options, NULL, NULL)
+                                    : NULL;
+   CSLDestroy(options);
+   int failed = !out;
+   if (out)
+      GDALClose(out);
+   GDALClose(mem);
+   failed |= CPLGetLastErrorType() >= CE_Failure;
+   if (failed)
+      *error = CPLGetLastErrorMsg()[0] ? CPLGetLastErrorMsg() : "GDAL could not write it";
+   return failed ? -1 : 0;
 }
 
 int write_field(const EXPORT_PLACE *place, const std::vector<double> &field, int whole,

@@ -52,7 +52,7 @@ int write_picture_png(const char *path, const unsigned char *rgb, std::string *e
 int write_rgb_png(const char *path, const unsigned char *rgb, int width, int height,
                   std::string *error)
 {
-   PNG_PICTURE picture = {width, height, 3, rgb, 3L * width};
+   PNG_PICTURE picture = {width, height, 3, rgb, 3L * width, 0, NULL};
    if (write_png_file(path, &picture, SAFE_FILE_REPLACE) < 0) {
       *error = strerror(errno);
       return -1;
