@@ -31,6 +31,8 @@ typedef struct SOURCE {
    int width, height;
    double gt[6];
    LABEL_FACTS label;
+   double scale, offset;          /* a sample to a value, the label's radius left out */
+   int offset_is_radius;          /* the band's offset was the label's radius, dropped */
    int west;                      /* its longitudes count westward */
    int rotated;                   /* its geotransform turns or shears the raster */
    int projected;                 /* an equirectangular map, in metres */
@@ -47,6 +49,12 @@ std::string last_gdal_message(const char *fallback);
 
 /* The band's scale and offset: 1 and 0 where it names none. */
 void band_scaling(GDALRasterBandH band, double *scale, double *offset);
+
+/* SRC's scale and offset: the band's, but for an offset that is the
+ * label's own radius (a PDS3 label's OFFSET that turns a height into a
+ * planetary radius, as LOLA's): that one is left out, so the values are
+ * heights above the reference sphere, and SRC says so. */
+void source_scaling(SOURCE *src);
 
 /* ---- import_locate.cpp ---- */
 

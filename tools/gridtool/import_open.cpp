@@ -9,6 +9,8 @@
 #include "import_gdal.h"
 
 #include <errno.h>
+#include <math.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -37,6 +39,24 @@ void band_scaling(GDALRasterBandH band, double *scale, double *offset)
       *scale = 1.0;
    if (!has_offset)
       *offset = 0.0;
+}
+
+void source_scaling(SOURCE *src)
+{
+   band_scaling(src->band, &src->scale, &src->offset);
+   const LABEL_FACTS *l = &src->label;
+   src->offset_is_radius = 0;
+   if (!l->has_offset || l->offset == 0.0 || src->offset != l->offset)
+      return;
+   /* The label gives its radii in km (PDS3 says <KM>), the offset in the
+    * values' unit, metres. */
+   for (double radius : {l->equatorial_radius, l->polar_radius, l->equatorial_radius * 1000.0,
+                         l->polar_radius * 1000.0})
+      if (radius > 0.0 && fabs(radius - l->offset) <= 1e-9 * radius) {
+         src->offset_is_radius = 1;
+         src->offset = 0.0;
+         return;
+      }
 }
 
 /* A name that GDAL might resolve although no such file exists: a virtual
@@ -111,6 +131,7 @@ static int open_source(const char *source, const IMPORT_PLAN *plan, SOURCE *src,
    char **pds3 = GDALGetMetadata(src->ds, "json:PDS");
    char **isis3 = GDALGetMetadata(src->ds, "json:ISIS3");
    label_facts_from_json(pds3 ? pds3[0] : NULL, isis3 ? isis3[0] : NULL, &src->label);
+   source_scaling(src);
    return 0;
 }
 
@@ -132,6 +153,14 @@ int import_cell_averages(const char *source, const IMPORT_PLAN *plan, double *ce
       info->product = src.label.product;
       choose_direction(plan, &src, info);
       failed = locate_pixels(&src, plan, info, error);
+      if (src.offset_is_radius) {
+         char note[200];
+         snprintf(note, sizeof note,
+                  "; the label's OFFSET (%.10g), its reference radius, turns a height into a "
+                  "planetary radius: left out, the values are heights above that sphere",
+                  src.label.offset);
+         info->convention += note;
+      }
    }
    if (!failed && (src.rotated || plan->use_warper)) {
       if (src.projected) {

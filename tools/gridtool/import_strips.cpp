@@ -117,8 +117,6 @@ int average_directly(SOURCE *src, const IMPORT_PLAN *plan, double *cells, IMPORT
          return -1;
       }
    }
-   double scale, offset;
-   band_scaling(src->band, &scale, &offset);
-   finish_cell_average(&avg, scale, offset, cells);
+   finish_cell_average(&avg, src->scale, src->offset, cells);
    return 0;
 }

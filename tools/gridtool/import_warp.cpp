@@ -30,10 +30,9 @@ static GDALDatasetH physical_values(const SOURCE *src, const double gt[6])
    GDALSetRasterNoDataValue(out, NAN);
    int has_nodata = 0;
    double nodata = GDALGetRasterNoDataValue(src->band, &has_nodata);
-   double scale, offset;
-   band_scaling(src->band, &scale, &offset);
-   VRTAddComplexSource((VRTSourcedRasterBandH)out, src->band, 0, 0, w, h, 0, 0, w, h, offset,
-                       scale, has_nodata && !isnan(nodata) ? nodata : VRT_NODATA_UNSET);
+   VRTAddComplexSource((VRTSourcedRasterBandH)out, src->band, 0, 0, w, h, 0, 0, w, h,
+                       src->offset, src->scale,
+                       has_nodata && !isnan(nodata) ? nodata : VRT_NODATA_UNSET);
    return vrt;
 }
 
