@@ -57,6 +57,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "x11-utils")
 # GMT's colour tables, which K offers after the folder's own; the viewer
 # runs without them (the grey and the folder's tables alone).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gmt-common")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gmt-common, ferret-datasets")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -307,6 +307,36 @@ check_example() {
    expect_text "$work/err" "cannot make $work/nowhere/mars: No such file or directory" "the folder is named"
    check_example_install
    check_example_together
+   check_example_bodies
+}
+
+# --body moon and earth: each elevation is the import of its product, the
+# sidecars name the body (the Earth's, which ETOPO5 does not name, from
+# example itself); without ferret-datasets' file, example names the package.
+check_example_bodies() {
+   lola="$(dirname "$0")/../../data/moon/LDEM_4.LBL"
+   etopo5=/usr/share/ferret-vis/data/etopo5.cdf
+   "$tool" import -q "$lola" "$work/lola.dat" || fail "import of LOLA"
+   "$tool" import -q "$etopo5" "$work/etopo5.dat" 2> /dev/null || fail "import of ETOPO5"
+   for body in moon:Moon:lola earth:Earth:etopo5; do
+      word=${body%%:*}; rest=${body#*:}; name=${rest%%:*}; import=${rest#*:}
+      expect_status 0 "example --body $word" "$tool" example --body "$word" "$work/$word"
+      cmp -s "$work/$word/topo.dat" "$work/$import.dat" && ok "the $word's topo.dat is the product's import" || fail "the $word's topo.dat differs from the import"
+      for f in topo inertia albedo; do
+         gdalinfo "$work/$word/$f.vrt" 2> /dev/null | grep -q "KORVI_BODY=$name\$" && ok "$word: $f's sidecar names $name" || fail "$word: $f's sidecar does not name $name"
+      done
+   done
+   expect_text "$work/out" "^body: Earth, mean radius 6371 km" "the Earth's radius is said"
+   expect_status 2 "an unknown body" "$tool" example --body venus "$work/venus"
+   expect_text "$work/err" "no such body \(mars, moon or earth\): venus" "the body is named"
+   expect_status 0 "--body in capitals" "$tool" example -q --body MOON "$work/MOON"
+   if unshare -m true 2> /dev/null; then
+      expect_status 1 "the Earth without ferret-datasets" unshare -m sh -c 'mount -t tmpfs none "$(dirname "$1")" && exec "$2" example --body earth "$3"' sh "$etopo5" "$tool" "$work/noearth"
+      expect_text "$work/err" "looked for $etopo5; install Debian's ferret-datasets package" "the package is named"
+      [ -e "$work/noearth" ] && fail "a folder was made" || ok "no folder made"
+   else
+      echo "skipped: no mount namespace here, so the Earth's product cannot be hidden"
+   fi
 }
 
 # same_layers DIR1 DIR2 NAMES: the files NAMES of DIR1 are those of DIR2.

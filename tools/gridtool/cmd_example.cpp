@@ -1,9 +1,11 @@
-/* cmd_example.cpp: korvi-grid example: a viewer folder with Mars: its
- * elevation imported from NASA's MOLA gridded topography that comes with
- * korvi, and the synthetic planet's thermal inertia and albedo (seed 1),
- * since no public-domain global maps of those come with it.
+/* cmd_example.cpp: korvi-grid example: a viewer folder with Mars, the
+ * Moon or the Earth: its elevation imported from the real product (NASA's
+ * MOLA and LOLA gridded topography that come with korvi, NOAA's ETOPO5
+ * that Debian's ferret-datasets installs), and the synthetic planet's
+ * thermal inertia and albedo (seed 1), since no public-domain global maps
+ * of those come with it.
  *
- * The design decision: the product is looked for first in the data folder
+ * The design decision: a shipped product is looked for first in the data folder
  * of the install the running binary belongs to (found from /proc/self/exe
  * and the path from the binary's folder to the data folder, fixed when it
  * was built), then in the source tree it was built from, so the same
@@ -18,6 +20,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,35 +34,59 @@
 #error "KORVI_SOURCE_DATA: the source tree's data folder"
 #endif
 
-/* The product, relative to a data folder. */
-static const char *PRODUCT = "/mars/megt90n000cb.lbl";
+/* The bodies example knows: where the elevation product is, and what the
+ * sidecar says of a body the product does not name. */
+typedef struct EXAMPLE_BODY {
+   const char *name;    /* --body's word */
+   const char *product; /* relative to a data folder; or absolute, installed by PACKAGE */
+   const char *package; /* the Debian package that installs it; NULL if korvi ships it */
+   const char *body;    /* for a product naming no body: the body, its radii and data set */
+   double radius_km, equatorial_km, polar_km;
+   const char *data_set;
+} EXAMPLE_BODY;
+
+static const EXAMPLE_BODY BODIES[] = {
+   {"mars", "/mars/megt90n000cb.lbl", NULL, NULL, 0, 0, 0, NULL},
+   {"moon", "/moon/LDEM_4.LBL", NULL, NULL, 0, 0, 0, NULL},
+   {"earth", "/usr/share/ferret-vis/data/etopo5.cdf", "ferret-datasets", "Earth", 6371.0,
+    6378.137, 6356.752, "ETOPO5"},
+};
 
 static const char *EXAMPLE_USAGE =
-   "usage: korvi-grid example [--force | --keep] [-q] DIR\n"
+   "usage: korvi-grid example [--body mars|moon|earth] [--force | --keep] [-q] DIR\n"
    "\n"
    "Makes DIR (made if missing; its parent must exist) a folder the viewer starts\n"
-   "in, with Mars: topo.dat is the elevation of Mars in metres above its areoid,\n"
-   "imported as korvi-grid import does from NASA's MOLA gridded topography\n"
-   "(MGS-M-MOLA-5-MEGDR-L3-V1.0, MEGT90N000CB, public domain) that comes with\n"
-   "korvi; inertia.dat and albedo.dat are synthetic: the synthetic planet's of\n"
-   "seed 1 (korvi-grid synth), since no public-domain global maps of Mars's\n"
-   "thermal inertia and albedo come with it.  The files are written and checked\n"
-   "first, then put in place together, as korvi-grid folder does; otherwise DIR\n"
-   "is left as it was.\n"
+   "in, with a real body's elevation in topo.dat, imported as korvi-grid import\n"
+   "does:\n"
+   "  mars    (the default) metres above the areoid, from NASA's MOLA gridded\n"
+   "          topography (MGS-M-MOLA-5-MEGDR-L3-V1.0, MEGT90N000CB, public domain)\n"
+   "  moon    metres above the 1737.4 km sphere, from NASA's LRO LOLA gridded\n"
+   "          topography at 4 pixels per degree (LRO-L-LOLA-4-GDR-V1.0, LDEM_4,\n"
+   "          public domain)\n"
+   "  earth   metres above sea level, from NOAA's ETOPO5 (5 arc-minutes), which\n"
+   "          Debian's ferret-datasets package installs as\n"
+   "          /usr/share/ferret-vis/data/etopo5.cdf\n"
+   "inertia.dat and albedo.dat are synthetic: the synthetic planet's of seed 1\n"
+   "(korvi-grid synth), since no public-domain global maps of thermal inertia and\n"
+   "albedo come with korvi.  Each file gets its sidecar, naming the body.  The\n"
+   "files are written and checked first, then put in place together, as\n"
+   "korvi-grid folder does; otherwise DIR is left as it was.\n"
    "\n"
-   "The product is looked for in the data folder of korvi's install\n"
-   "(share/korvi/mars beside the bin folder that holds korvi-grid), then in the\n"
-   "data/mars folder of the source tree korvi-grid was built from.\n"
+   "MOLA and LOLA come with korvi: they are looked for in the data folder of\n"
+   "korvi's install (share/korvi beside the bin folder that holds korvi-grid),\n"
+   "then in the data folder of the source tree korvi-grid was built from.\n"
    "\n"
    "Options:\n"
+   "  --body B  the body: mars, moon or earth (default mars)\n"
    "  --force   replace files that are not grid files (259208 bytes)\n"
    "  --keep    keep the files already in DIR, whatever they are: write only the\n"
    "            missing ones\n"
    "  -q        quiet: errors only\n";
 
-enum { EXAMPLE_FORCE = 256, EXAMPLE_KEEP };
+enum { EXAMPLE_FORCE = 256, EXAMPLE_KEEP, EXAMPLE_BODY_OPTION };
 
-static const struct option EXAMPLE_OPTIONS[] = {{"force", no_argument, NULL, EXAMPLE_FORCE},
+static const struct option EXAMPLE_OPTIONS[] = {{"body", required_argument, NULL, EXAMPLE_BODY_OPTION},
+                                                {"force", no_argument, NULL, EXAMPLE_FORCE},
                                                 {"keep", no_argument, NULL, EXAMPLE_KEEP},
                                                 {NULL, 0, NULL, 0}};
 
@@ -68,6 +95,7 @@ static const COMMAND_LINE EXAMPLE_LINE = {"example", EXAMPLE_USAGE, "q", EXAMPLE
 /* What the command line chose, and the folder's files. */
 typedef struct EXAMPLE_PLAN {
    const char *dir;
+   const EXAMPLE_BODY *body;
    int force, keep, quiet;
    int make_dir;        /* DIR does not exist yet */
    int write[3];        /* GRID_LAYER_FILES[k] is to be written (else kept) */
@@ -87,25 +115,41 @@ static std::string binary_folder(void)
    return exe.substr(0, exe.find_last_of('/') + 1);
 }
 
-/* Finds the product's label (PLAN->product); returns 0, or 1 after
- * printing where it looked. */
+/* Finds the body's product (PLAN->product); returns 0, or 1 after
+ * printing where it looked, or which package installs it. */
 static int find_product(EXAMPLE_PLAN *plan)
 {
+   const EXAMPLE_BODY *body = plan->body;
    std::vector<std::string> tried;
    std::string installed = binary_folder();
-   if (!installed.empty())
-      tried.push_back(installed + KORVI_DATA_FROM_BINARY + PRODUCT);
-   tried.push_back(std::string(KORVI_SOURCE_DATA) + PRODUCT);
-   for (const std::string &label : tried)
-      if (access(label.c_str(), R_OK) == 0) {
-         plan->product = label;
+   if (body->package)
+      tried.push_back(body->product);
+   else if (!installed.empty())
+      tried.push_back(installed + KORVI_DATA_FROM_BINARY + body->product);
+   if (!body->package)
+      tried.push_back(std::string(KORVI_SOURCE_DATA) + body->product);
+   for (const std::string &path : tried)
+      if (access(path.c_str(), R_OK) == 0) {
+         plan->product = path;
          return 0;
       }
-   fprintf(stderr, "korvi-grid example: the Mars elevation product is missing: looked for");
+   fprintf(stderr, "korvi-grid example: the elevation product of --body %s is missing: looked for",
+           body->name);
    for (size_t k = 0; k < tried.size(); k++)
       fprintf(stderr, "%s %s", k ? " and" : "", tried[k].c_str());
+   if (body->package)
+      fprintf(stderr, "; install Debian's %s package, which puts it there", body->package);
    fprintf(stderr, "\n");
    return 1;
+}
+
+/* The body WORD names (any case); NULL if none. */
+static const EXAMPLE_BODY *body_named(const char *word)
+{
+   for (const EXAMPLE_BODY &b : BODIES)
+      if (strcasecmp(word, b.name) == 0)
+         return &b;
+   return NULL;
 }
 
 /* Reads the command line into PLAN; returns 0, or -1 when the command is
@@ -120,7 +164,11 @@ static int read_example_arguments(int argc, char **argv, EXAMPLE_PLAN *plan, int
    plan->force = option_value(given, EXAMPLE_FORCE) != NULL;
    plan->keep = option_value(given, EXAMPLE_KEEP) != NULL;
    plan->quiet = option_value(given, IMPORT_QUIET) != NULL;
-   if (args.size() != 1)
+   const char *body = option_value(given, EXAMPLE_BODY_OPTION);
+   plan->body = body_named(body ? body : "mars");
+   if (!plan->body)
+      *status = usage_error(&EXAMPLE_LINE, "no such body (mars, moon or earth)", body);
+   else if (args.size() != 1)
       *status = usage_error(&EXAMPLE_LINE, args.empty() ? "needs a DIR" : "unexpected argument",
                             args.empty() ? NULL : args[1]);
    else if (plan->force && plan->keep)
@@ -150,16 +198,27 @@ static int choose_files(EXAMPLE_PLAN *plan)
    return 0;
 }
 
-/* The elevation of Mars from the product into TOPO (stored integers);
- * returns 0, or 1 after printing why not. */
-static int import_mars(EXAMPLE_PLAN *plan, int32_t *topo, IMPORT_INFO *info)
+/* The body's elevation from its product into TOPO (stored integers), and
+ * into INFO the body where the product names none; returns 0, or 1 after
+ * printing why not. */
+static int import_elevation(EXAMPLE_PLAN *plan, int32_t *topo, IMPORT_INFO *info)
 {
    SOURCE_OPTIONS none = SOURCE_OPTIONS();
    SOURCE_CHOICE choice;
    choose_source(&none, &EXAMPLE_LINE, &choice);
    choice.source = plan->product.c_str();
    choice.plan.output = plan->paths[0].c_str();
-   return import_to_stored("example", &choice, plan->quiet, topo, info);
+   if (import_to_stored("example", &choice, plan->quiet, topo, info) != 0)
+      return 1;
+   const EXAMPLE_BODY *body = plan->body;
+   if (body->body && info->body.empty()) {
+      info->body = body->body;
+      info->mean_radius = body->radius_km;
+      info->equatorial_km = body->equatorial_km;
+      info->polar_km = body->polar_km;
+      info->data_set = body->data_set;
+   }
+   return 0;
 }
 
 /* Prints what became of each file: the import's summary, the synthetic
@@ -174,6 +233,10 @@ static void print_example_summary(const EXAMPLE_PLAN *plan, const IMPORT_INFO *i
          printf("kept %s: it was there\n", plan->paths[k].c_str());
       } else if (k == 0) {
          print_import_summary(plan->product.c_str(), info, plan->paths[0].c_str(), grids[0]);
+         if (plan->body->body)
+            printf("body: %s, mean radius %g km (korvi-grid example --body %s; the product names "
+                   "none)\n",
+                   info->body.c_str(), info->mean_radius, plan->body->name);
       } else {
          stored_bounds(grids[k], GRID_CELLS, &lo, &hi);
          printf("wrote %s: synthetic %s (korvi-grid synth, seed %u): minimum %.3f, maximum "
@@ -216,7 +279,7 @@ static int make_example(EXAMPLE_PLAN *plan)
    std::vector<int32_t> topo(GRID_CELLS), inertia(GRID_CELLS), albedo(GRID_CELLS);
    synth_planet(SYNTH_DEFAULT_SEED, topo.data(), inertia.data(), albedo.data());
    IMPORT_INFO info;
-   if (plan->write[0] && import_mars(plan, topo.data(), &info) != 0)
+   if (plan->write[0] && import_elevation(plan, topo.data(), &info) != 0)
       return 1;
    if (plan->make_dir && mkdir(plan->dir, 0777) != 0) {
       fprintf(stderr, "korvi-grid example: cannot make %s: %s\n", plan->dir, strerror(errno));

@@ -19,7 +19,7 @@ typedef struct COMMAND {
 static const COMMAND COMMANDS[] = {
    {"import", cmd_import, "make a grid file from any raster GDAL reads (one-degree averages)"},
    {"folder", cmd_folder, "make a viewer folder from three sources (elevation, inertia, albedo)"},
-   {"example", cmd_example, "make a folder with Mars: MOLA elevation, synthetic inertia and albedo"},
+   {"example", cmd_example, "make a folder with Mars, the Moon or the Earth: real elevation, synthetic inertia and albedo"},
    {"info", cmd_info, "check a grid file as the viewer will read it"},
    {"flood", cmd_flood, "flooded area, fraction, volume, depth and GEL at a water level"},
    {"basins", cmd_basins, "the closed depressions: where each spills, its water when full"},

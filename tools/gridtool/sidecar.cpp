@@ -26,7 +26,8 @@
 
 #include "files.h"
 
-/* How to cite the products korvi knows, by their PDS3 data set. */
+/* How to cite the products korvi knows, by their data set (PDS3's
+ * DATA_SET_ID, or the name korvi-grid example gives one). */
 static const struct {
    const char *data_set, *citation;
 } CITATIONS[] = {
@@ -37,6 +38,9 @@ static const struct {
    {"LRO-L-LOLA-4-GDR-V1.0",
     "Smith, D. E., et al., \"Lunar Reconnaissance Orbiter Lunar Orbiter Laser Altimeter Gridded "
     "Data Record\", NASA Planetary Data System, LRO-L-LOLA-4-GDR-V1.0."},
+   {"ETOPO5",
+    "National Geophysical Data Center, \"Data Announcement 88-MGG-02, Digital relief of the "
+    "Surface of the Earth\", NOAA, Boulder, Colorado, 1988."},
 };
 
 /* The coordinate systems PROJ knows for a body, by name and radius. */
