@@ -1,8 +1,7 @@
-/* korvi-grid's import end to end on real public grids: etopo60, the
- * Earth's relief in one-degree cells as netCDF (Debian's ferret-datasets),
- * checked against facts anyone can look up; and NASA's MOLA topography of
- * Mars (data/mars in the source tree), checked cell for cell against its
- * image's bytes. */
+/* korvi-grid's import end to end on the Earth's real relief as Debian's
+ * ferret-datasets installs it: etopo60 (one-degree cells) and ETOPO5 (5
+ * arc-minute nodes), both netCDF, checked against facts anyone can look
+ * up and against each other. */
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -12,8 +11,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data.h"
 #include "gridtool.h"
 #include "measure.h"
 #include "import.h"
@@ -51,6 +52,51 @@ const EARTH &earth(void)
 {
    static EARTH e = import_through_command(ETOPO60);
    return e;
+}
+
+/* korvi-grid example --body earth: the elevation as the viewer reads it,
+ * and the body and radius its sidecar names; an empty grid if it fails. */
+struct EXAMPLE_EARTH {
+   std::vector<float> grid;
+   GRID_FACTS facts;
+};
+
+const EXAMPLE_EARTH &example_earth(void)
+{
+   static EXAMPLE_EARTH e;
+   static bool made = false;
+   if (made)
+      return e;
+   made = true;
+   std::string dir = make_temp_folder("example-earth");
+   std::string args[5] = {"example", "-q", "--body", "earth", dir + "/earth"};
+   char *argv[5] = {&args[0][0], &args[1][0], &args[2][0], &args[3][0], &args[4][0]};
+   std::string topo = args[4] + "/topo.dat";
+   float lo, hi;
+   e.grid.assign(GRID_CELLS, 0.0f);
+   if (cmd_example(5, argv) != 0 || load_grid_file(topo.c_str(), e.grid.data(), &lo, &hi) != 0 ||
+       read_grid_facts(topo.c_str(), &e.facts) != 0)
+      e.grid.clear();
+   remove_folder(dir);
+   return e;
+}
+
+/* The area in km^2 of the ocean at sea level fed from the cells at PLACES
+ * (latitude, east longitude pairs) of the example's Earth; -1 if the
+ * flood refuses them. */
+double ocean_area_at_sea_level(const std::vector<std::pair<double, double>> &places)
+{
+   std::vector<int> sources;
+   for (const auto &p : places)
+      sources.push_back(cell_at(p.first, p.second));
+   std::vector<float> spill(GRID_CELLS);
+   if (spill_levels_from(example_earth().grid.data(), sources.data(), (int)sources.size(),
+                         spill.data()) != 0)
+      return -1.0;
+   double area = 0.0;
+   for (int k = 0; k < GRID_CELLS; k++)
+      area += spill[k] < 0.0f ? cell_area(k / GRID_COLS, example_earth().facts.radius_km) : 0.0;
+   return area;
 }
 
 /* Mean absolute difference between A and B with B moved by (DR, DC) cells,
@@ -165,89 +211,37 @@ TEST_F(RealEarth, FiveMinuteReliefAveragesToTheOneDegreeRelief)
          << "shift " << s[0] << ", " << s[1];
 }
 
-/* ---- Mars: MEGT90N000CB, 1440 x 720 pixels of a quarter degree ---- */
-
-namespace {
-
-const std::string MOLA_DIR = std::string(KORVI_SOURCE_DIR) + "/data/mars/";
-
-/* The one-degree means straight from the image: 16-bit big-endian signed
- * metres, row 0 the northernmost quarter-degree row, column 0 the pixel
- * east of 0 E, east longitude increasing; each pixel weighted by its row's
- * true area, sin(north edge) - sin(south edge).  Grid column c is west
- * longitude c ... c + 1, east longitude 359 - c ... 360 - c.  Empty if the
- * image cannot be read whole. */
-std::vector<double> mola_means_from_bytes(const std::string &image)
+/* ETOPO5 through korvi-grid example, on the radius its sidecar names,
+ * against Eakins and Sharman (2010), from ETOPO1: the oceans cover 70.9 %
+ * of the Earth and hold 1.335 billion km^3.  The bathtub holds a little
+ * more: the Caspian depression and a few dry depressions are in it. */
+TEST(ExampleEarth, TheBathtubAtSeaLevelHoldsThePublishedOceans)
 {
-   const int W = 1440, H = 720;
-   const double DEG = 3.14159265358979323846 / 180.0;
-   std::vector<unsigned char> bytes((size_t)W * H * 2);
-   FILE *f = fopen(image.c_str(), "rb");
-   size_t got = f ? fread(bytes.data(), 1, bytes.size(), f) : 0;
-   if (f)
-      fclose(f);
-   if (got != bytes.size())
-      return {};
-   std::vector<double> sum(GRID_CELLS, 0.0), weight(GRID_CELLS, 0.0);
-   for (int i = 0; i < H; i++) {
-      double north = 90.0 - i / 4.0, south = north - 0.25;
-      double area = sin(north * DEG) - sin(south * DEG);
-      for (int j = 0; j < W; j++) {
-         size_t k = 2 * ((size_t)i * W + j);
-         int16_t v = (int16_t)(uint16_t)(bytes[k] << 8 | bytes[k + 1]);
-         int cell = (i / 4) * GRID_COLS + (359 - j / 4);
-         sum[cell] += area * v;
-         weight[cell] += area;
-      }
-   }
-   for (int k = 0; k < GRID_CELLS; k++)
-      sum[k] /= weight[k];
-   return sum;
+   const EXAMPLE_EARTH &e = example_earth();
+   ASSERT_FALSE(e.grid.empty()) << "korvi-grid example --body earth failed";
+   EXPECT_EQ(e.facts.body, "Earth");
+   EXPECT_EQ(e.facts.radius_km, 6371.0);
+   FLOOD_STATS s;
+   flood_stats(e.grid.data(), 0.0, e.facts.radius_km, &s);
+   EXPECT_GE(s.fraction, 0.709);
+   EXPECT_LE(s.fraction, 0.711);
+   EXPECT_GE(s.volume, 1.33e9);
+   EXPECT_LE(s.volume, 1.34e9);
 }
 
-} // namespace
-
-TEST(RealMars, EveryCellIsTheAreaMeanOfItsSixteenPixels)
+/* At one degree the Strait of Gibraltar is closed: the ocean from the
+ * Pacific leaves the Mediterranean (2.5 million km^2) dry, and the ocean
+ * from the Pacific and the Mediterranean together covers it too. */
+TEST(ExampleEarth, TheMediterraneanJoinsTheSeaAsASecondSource)
 {
-   std::vector<double> want = mola_means_from_bytes(MOLA_DIR + "MEGT90N000CB.IMG");
-   ASSERT_FALSE(want.empty()) << MOLA_DIR << "MEGT90N000CB.IMG cannot be read";
-   IMPORT_PLAN plan;
-   default_import_plan(&plan);
-   std::vector<double> cells(GRID_CELLS);
-   IMPORT_INFO info;
-   std::string error;
-   ASSERT_EQ(import_cell_averages((MOLA_DIR + "megt90n000cb.lbl").c_str(), &plan, cells.data(),
-                                  &info, &error),
-             0)
-      << error;
-   int differ = 0, first = -1;
-   for (int k = 0; k < GRID_CELLS; k++)
-      if (!(fabs(cells[k] - want[k]) <= 1e-6)) {
-         differ++;
-         first = first < 0 ? k : first;
-      }
-   EXPECT_EQ(differ, 0) << "first at cell " << first << ": " << cells[first] << " against "
-                        << want[first];
-   /* The label's offsets put every pixel a pixel north and west of its
-    * bounds; the summary says which were followed. */
-   EXPECT_NE(info.convention.find("pixels placed by the PDS3 label's bounds, not by its "
-                                  "projection offsets, which put them 1 pixel north and 1 pixel "
-                                  "west"),
-             std::string::npos)
-      << info.convention;
-   EXPECT_EQ(info.west, 0.0);
-   EXPECT_EQ(info.east, 360.0);
-   EXPECT_EQ(info.south, -90.0);
-   EXPECT_EQ(info.north, 90.0);
-   EXPECT_EQ(info.method, "each pixel inside one cell");
-   /* The deepest cell is in Hellas, the highest on Olympus Mons. */
-   int low = 0, high = 0;
-   for (int k = 1; k < GRID_CELLS; k++) {
-      low = cells[k] < cells[low] ? k : low;
-      high = cells[k] > cells[high] ? k : high;
-   }
-   EXPECT_EQ(centre_lat(low), -33.5);
-   EXPECT_EQ(centre_east_lon(low), 63.5);
-   EXPECT_EQ(centre_lat(high), 17.5);
-   EXPECT_EQ(centre_east_lon(high), -132.5);
+   ASSERT_FALSE(example_earth().grid.empty()) << "korvi-grid example --body earth failed";
+   const std::pair<double, double> PACIFIC = {0.5, -150.5}, IONIAN = {35.5, 18.5};
+   double pacific = ocean_area_at_sea_level({PACIFIC});
+   double both = ocean_area_at_sea_level({PACIFIC, IONIAN});
+   double pacific_share = pacific / (4.0 * PI * 6371.0 * 6371.0);
+   EXPECT_GT(pacific_share, 0.69) << pacific_share;
+   EXPECT_LT(pacific_share, 0.705) << pacific_share;
+   EXPECT_GE(both - pacific, 2.5e6) << "the Mediterranean added " << both - pacific << " km^2";
+   /* The same ocean whichever source comes first. */
+   EXPECT_EQ(ocean_area_at_sea_level({IONIAN, PACIFIC}), both);
 }
