@@ -142,14 +142,16 @@ void apply_globe_input(const GLOBE_INPUT *input);
 typedef struct GLOBE_REPAINTS {
    void (*flood)(void);      /* steps the water level, paints the flood map */
    void (*ocean)(void);      /* turns ocean mode on or off, paints the flood map */
+   void (*add_ocean)(void);  /* adds a source to the ocean (or turns it on), paints */
    void (*layer)(int layer); /* paints layer 1, 2 or 3 */
    void (*colour)(void);     /* the shown layer's next colour table, painted */
    void (*relief)(void);     /* relief shading on or off, painted */
 } GLOBE_REPAINTS;
 
 /* The repaints of one tick, in this order: the flood when P or O is held in
- * KEYS (Allegro's key array or one like it), the ocean toggle when C is
- * freshly down (fresh_ocean_press), the colour when K is and the relief
+ * KEYS (Allegro's key array or one like it), when C is freshly down
+ * (fresh_ocean_press) the ocean toggle, or the added source with either
+ * Shift key held, the colour when K is and the relief
  * when H is (fresh_key_press), then the layer of the highest number key
  * held.  C, K, H and the number keys are read after the flood repaint has
  * run, one reading of the three number keys serving both the test and the

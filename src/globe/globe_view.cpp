@@ -12,6 +12,7 @@
 #include <alleggl.h>
 
 #include "overlay.h"
+#include "readout.h"
 #include "viewer_state.h"
 #include "data.h"
 #include "surface.h"
@@ -45,8 +46,12 @@ void run_globe_repaints(const volatile char *keys, const GLOBE_REPAINTS *repaint
 {
    if (keys[KEY_P] || keys[KEY_O])
       repaints->flood();
-   if (fresh_ocean_press(keys[KEY_C]))
-      repaints->ocean();
+   if (fresh_ocean_press(keys[KEY_C])) {
+      if (keys[KEY_LSHIFT] || keys[KEY_RSHIFT])
+         repaints->add_ocean();
+      else
+         repaints->ocean();
+   }
    if (fresh_key_press(PRESS_K, keys[KEY_K]))
       repaints->colour();
    if (fresh_key_press(PRESS_H, keys[KEY_H]))
@@ -95,6 +100,27 @@ static void ocean_without_ticks(void)
 {
    toggle_ocean_mode(ocean_mode ? -1 : pointer_ocean_source());
    follow_ocean_without_ticks();
+}
+
+/* Shift+C: the cell under the pointer one more source; the title says so
+ * when it changes nothing. */
+static void add_ocean_without_ticks(void)
+{
+   int source = pointer_ocean_source();
+   int result = add_ocean_source(source);
+   char name[CELL_NAME_SIZE], text[READOUT_TITLE_SIZE];
+   format_cell_name(source, name, sizeof name);
+   if (result == OCEAN_SOURCE_TWICE)
+      snprintf(text, sizeof text, "korvi: %s is a source of the ocean already", name);
+   else if (result == OCEAN_SOURCE_INSIDE)
+      snprintf(text, sizeof text, "korvi: %s is in the ocean already", name);
+   else if (result == OCEAN_SOURCE_FULL)
+      snprintf(text, sizeof text, "korvi: the ocean has %d sources, the most it takes",
+               OCEAN_SOURCES_MAX);
+   if (result == OCEAN_SOURCE_TWICE || result == OCEAN_SOURCE_INSIDE || result == OCEAN_SOURCE_FULL)
+      readout_say(text);
+   else
+      follow_ocean_without_ticks();
 }
 
 static void layer_without_ticks(int layer)
@@ -148,9 +174,9 @@ static void globe_tick(void)
    input.page_down = key[KEY_PGDN];
    apply_globe_input(&input);
 
-   static const GLOBE_REPAINTS REPAINTS = {flood_without_ticks, ocean_without_ticks,
-                                           layer_without_ticks, colour_without_ticks,
-                                           relief_without_ticks};
+   static const GLOBE_REPAINTS REPAINTS = {flood_without_ticks,  ocean_without_ticks,
+                                           add_ocean_without_ticks, layer_without_ticks,
+                                           colour_without_ticks, relief_without_ticks};
    run_globe_repaints(key, &REPAINTS);
 }
 

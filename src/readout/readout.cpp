@@ -142,10 +142,11 @@ static void picture_text(PICTURE_TEXT *t, int has_cell, int row, int column, int
                                   (relief_on ? ", relief shading" : ""));
    std::string water = std::to_string(water_level) + (!water_shown ? ", not shown" : "");
    char name[CELL_NAME_SIZE];
-   if (ocean_mode) {
-      format_cell_name(ocean_source, name, sizeof name);
-      water += std::string(", the ocean from ") + name;
-   } else if (water_shown)
+   for (int k = 0; ocean_mode && k < ocean_source_count; k++) {
+      format_cell_name(ocean_sources[k], name, sizeof name);
+      water += std::string(k ? ", " : ", the ocean from ") + name;
+   }
+   if (!ocean_mode && water_shown)
       water += ", every cell below it";
    add_text(t, "Water level", water);
    if (has_cell)
@@ -172,11 +173,18 @@ static void save_picture(const PICTURE_TEXT *text)
       result = save_frame_picture(rgba, width, height, &next_picture_number, name, sizeof name,
                                   text->count, text->pairs);
    }
+   char said[READOUT_TITLE_SIZE];
    if (result == 0)
-      snprintf(message, sizeof message, "korvi: saved %s", name);
+      snprintf(said, sizeof said, "korvi: saved %s", name);
    else
-      snprintf(message, sizeof message, "korvi: could not save %s: %s", name, strerror(errno));
+      snprintf(said, sizeof said, "korvi: could not save %s: %s", name, strerror(errno));
    free(rgba);
+   readout_say(said);
+}
+
+void readout_say(const char *text)
+{
+   snprintf(message, sizeof message, "%s", text);
    message_until = seconds_now() + MESSAGE_SECONDS;
 }
 
@@ -231,6 +239,7 @@ static void wanted_title(int has_cell, int row, int column, int water_shown, dou
    if (ocean_mode) {
       facts.source_row = ocean_source / GRID_COLS;
       facts.source_column = ocean_source % GRID_COLS;
+      facts.source_count = ocean_source_count;
       facts.joins_at = has_cell ? ocean_spill[row * GRID_COLS + column] : 0.0f;
    }
    flood_table_stats(ocean_mode ? &ocean_table : &flood_table, water_level, &flooded);

@@ -27,6 +27,7 @@ typedef struct READOUT_FACTS {
    double flooded_share; /* 0 ... 1 of the sphere's area */
    int ocean;            /* 1: the ocean from the source below; 0: every cell below the level */
    int source_row, source_column; /* the ocean's source cell */
+   int source_count;     /* its sources: above 1, the title counts them instead */
    float joins_at;       /* the cell's spill level from the source (ocean, with a cell) */
    double gel;           /* the water's global equivalent layer, elevation units (ocean) */
    int water_shown;      /* 0: the view shows no water (the globe's grey layers) */
@@ -44,7 +45,9 @@ void format_grid_value(float v, char *out, size_t size);
  * cell's part ends with where it joins the ocean and the water's part names
  * the source and the GEL in whole elevation units (metres):
  * "korvi: 42.5S 70.5E  elevation -6334.695  inertia 250.5  albedo 0.21  joins at 1250.683  |  "
- * "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m".  While the view
+ * "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m"; from several
+ * sources it counts them: "ocean 0 from 3 places  70.9% flooded  GEL ...".
+ * While the view
  * shows no water the water's part gives the level and says so, never a
  * share or a GEL: "korvi: water 0 (not shown: P or O)".  Where the grids'
  * sidecars say, the body's name comes first, once, and each value has its
@@ -67,6 +70,10 @@ void picture_name(int number, char *out, size_t size);
 int save_frame_picture(const unsigned char *rgba, int width, int height, int *next_number,
                        char *name, size_t name_size, int text_count,
                        const char *const (*text)[2]);
+
+/* Shows TEXT (beginning "korvi:") in the title instead of the readout for
+ * MESSAGE_SECONDS, as the outcome of F12 is shown. */
+void readout_say(const char *text);
 
 /* Start-up, once, with the grids loaded and the window open: sorts the
  * elevation for the flooded share and opens the title's own connection to

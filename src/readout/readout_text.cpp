@@ -56,6 +56,9 @@ static void format_water_part(const READOUT_FACTS *facts, char *out, size_t size
    char which[64], figures[64];
    if (!facts->ocean)
       snprintf(which, sizeof which, "water %d", facts->water_level);
+   else if (facts->source_count > 1)
+      snprintf(which, sizeof which, "ocean %d from %d places", facts->water_level,
+               facts->source_count);
    else {
       char source[CELL_NAME_SIZE];
       format_cell_name(facts->source_row * GRID_COLS + facts->source_column, source,

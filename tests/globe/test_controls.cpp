@@ -53,9 +53,10 @@ TEST(GlobeControls, OneTickOfInput)
 }
 
 /* A fake key array and the repaints a tick asked for, in order: 0 for the
- * flood, OCEAN for the ocean toggle, COLOUR for K, RELIEF for H, else the
+ * flood, OCEAN for the ocean toggle, ADD_OCEAN for an added source,
+ * COLOUR for K, RELIEF for H, else the
  * layer.  The flood may press or release keys. */
-const int OCEAN = 9, COLOUR = 10, RELIEF = 11;
+const int OCEAN = 9, COLOUR = 10, RELIEF = 11, ADD_OCEAN = 12;
 volatile char keys[KEY_MAX];
 std::vector<int> repaints_run;
 std::vector<int> keys_pressed_by_flood, keys_released_by_flood;
@@ -74,6 +75,11 @@ void record_ocean(void)
    repaints_run.push_back(OCEAN);
 }
 
+void record_add_ocean(void)
+{
+   repaints_run.push_back(ADD_OCEAN);
+}
+
 void record_layer(int layer)
 {
    repaints_run.push_back(layer);
@@ -89,8 +95,8 @@ void record_relief(void)
    repaints_run.push_back(RELIEF);
 }
 
-const GLOBE_REPAINTS RECORDER = {record_flood, record_ocean, record_layer, record_colour,
-                                 record_relief};
+const GLOBE_REPAINTS RECORDER = {record_flood,  record_ocean,  record_add_ocean,
+                                 record_layer,  record_colour, record_relief};
 
 /* One tick with the keys HELD (all others up); returns its repaints. */
 std::vector<int> tick_with(const std::vector<int> &held)
@@ -128,6 +134,9 @@ TEST(GlobeControls, RepaintsOfOneTick)
       {"2 released during the flood is not read", {KEY_P, KEY_2}, {}, {KEY_2}, {0}},
       {"no flood: nothing read late", {KEY_1}, {KEY_3}, {}, {LAYER_ELEVATION}},
       {"C toggles the ocean", {KEY_C}, {}, {}, {OCEAN}},
+      {"left Shift and C add a source", {KEY_LSHIFT, KEY_C}, {}, {}, {ADD_OCEAN}},
+      {"right Shift and C add a source", {KEY_RSHIFT, KEY_C}, {}, {}, {ADD_OCEAN}},
+      {"Shift alone does nothing", {KEY_LSHIFT}, {}, {}, {}},
       {"P and C: the flood, then the ocean", {KEY_P, KEY_C}, {}, {}, {0, OCEAN}},
       {"C and 2: the ocean, then the layer", {KEY_C, KEY_2}, {}, {}, {OCEAN, LAYER_INERTIA}},
       {"C pressed during the flood counts", {KEY_O}, {KEY_C}, {}, {0, OCEAN}},
@@ -169,6 +178,7 @@ TEST(GlobeControls, OceanOncePerPressOfC)
    tick_with({});
    EXPECT_EQ(tick_with({KEY_C}), ocean) << "pressed";
    EXPECT_EQ(tick_with({KEY_C}), none) << "held: no second toggle";
+   EXPECT_EQ(tick_with({KEY_C, KEY_LSHIFT}), none) << "Shift with C held: no source added";
    EXPECT_EQ(tick_with({KEY_C, KEY_P}), std::vector<int>{0}) << "held with P: the flood only";
    EXPECT_EQ(tick_with({}), none) << "released";
    EXPECT_EQ(tick_with({KEY_C}), ocean) << "pressed again";

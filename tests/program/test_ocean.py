@@ -28,6 +28,10 @@ LOWEST = -2600.0
 OCEAN_TITLE = re.compile(r"^korvi: (?:(\S+ \S+)  elevation \S+  inertia \S+  albedo \S+  "
                          r"joins at (\S+)  \|  )?ocean (-?\d+) from (\S+ \S+)  "
                          r"(\d+\.\d)% flooded  GEL (\d+) m$")
+# The ocean from several sources counts them.
+OCEANS_TITLE = re.compile(r"^korvi: (?:(\S+ \S+)  elevation \S+  inertia \S+  albedo \S+  "
+                          r"joins at (\S+)  \|  )?ocean (-?\d+) from (\d+) places  "
+                          r"(\d+\.\d)% flooded  GEL (\d+) m$")
 # The bathtub's title, with its figures or, while the globe is grey, without.
 WATER_TITLE = re.compile(r"^korvi: (?:.*  \|  )?water (-?\d+)"
                          r"(?:  (\d+\.\d)% flooded  GEL (\d+) m| \(not shown: P or O\))$")
@@ -80,9 +84,11 @@ def cell_name(row, column):
 
 def grid_tool_flood(topo, place, level):
     """(share in %, GEL) that korvi-grid flood prints for the ocean from
-    PLACE (as the title names it) at LEVEL."""
-    out = subprocess.run([GRID_TOOL, "flood", "--ocean", place.replace(" ", ","), topo,
-                          str(level)], check=True, stdout=subprocess.PIPE, text=True).stdout
+    PLACE (as the title names it; or a list of them) at LEVEL."""
+    places = [place] if isinstance(place, str) else place
+    oceans = [arg for p in places for arg in ("--ocean", p.replace(" ", ","))]
+    out = subprocess.run([GRID_TOOL, "flood"] + oceans + [topo, str(level)],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout
     share = float(re.search(r"surface: (\S+) %", out).group(1))
     gel = float(re.search(r"global equivalent layer: (\S+) ", out).group(1))
     return share, gel
@@ -166,6 +172,61 @@ class Ocean(KorviTestCase):
         flooded = run.picture_when(lambda p: is_blue(sample(p, disc, -0.45, 0)), without_grid=True)
         self.assertTrue(is_blue(sample(flooded, disc, -0.45, 0)), "the plain under water")
         self.assertGreater(len(blue_pixels(flooded, disc)), 10 * len(blue))
+        self.assertEqual(0, run.quit())
+        run.report()
+
+    def add_source(self, run, test):
+        """Shift+C once, held until the title TEST accepts shows."""
+        title = run.hold_until_title(["Shift_L", "c"], test, seconds=0.5, timeout=90,
+                                     patience=20)
+        if title is None:
+            raise AssertionError("Shift+C never changed the title: %r" % run.title())
+        return title
+
+    def test_shift_c_adds_the_basin_to_the_craters_ocean(self):
+        run = self.start_facing_globe()
+        disc = lit_disc(run.screenshot_without_grid())
+        cx, cy, radius = disc
+        run.move_pointer_to(round(cx), round(cy))
+        crater = run.wait_for_title(lambda t: "elevation -1000" in t).split("  ")[0][7:]
+        self.press_c(run, OCEAN_TITLE.match)
+
+        # The pointer over the other basin: it joins the crater's ocean over the rims.
+        run.move_pointer_to(round(cx + 0.7 * radius), round(cy))
+        joins = run.wait_for_title(lambda t: OCEAN_TITLE.match(t) and "joins at 2000" in t)
+        basin_cell = OCEAN_TITLE.match(joins).group(1)
+        title = self.add_source(run, OCEANS_TITLE.match)
+        match = OCEANS_TITLE.match(title)
+        self.assertEqual(match.group(4), "2", "two places")
+        self.assertIn("elevation %s " % match.group(2), title, "the source joins at its own height")
+        share, gel = grid_tool_flood(self.folder.path + "/topo.dat", [crater, basin_cell], 0)
+        self.assertEqual("%.1f" % share, match.group(5), title)
+        self.assertEqual("%.0f" % gel, match.group(6), title)
+        picture = run.picture_when(lambda p: sum(d > 0.35 for d in blue_pixels(p, disc)) > 20,
+                                   without_grid=True)
+        blue = blue_pixels(picture, disc)
+        self.assertGreater(sum(d > 0.35 for d in blue), 20, "the basin under water")
+        self.assertGreater(sum(d < 0.35 for d in blue), 50, "the crater still is")
+        self.assertTrue(is_grey(sample(picture, disc, -0.45, 0)), "the plain stays dry")
+
+        # The same cell again, then one under the ocean: nothing changes, and
+        # the title says why before it reads out again.
+        said = self.add_source(run, lambda t: "already" in t)
+        self.assertEqual(said, "korvi: %s is a source of the ocean already" % basin_cell)
+        run.move_pointer_to(round(cx - 0.05 * radius), round(cy))
+        inside = run.wait_for_title(lambda t: OCEANS_TITLE.match(t)
+                                    and OCEANS_TITLE.match(t).group(1) != basin_cell)
+        inside_cell = OCEANS_TITLE.match(inside).group(1)
+        said = self.add_source(run, lambda t: "already" in t)
+        self.assertEqual(said, "korvi: %s is in the ocean already" % inside_cell)
+        again = run.wait_for_title(OCEANS_TITLE.match)
+        self.assertEqual(OCEANS_TITLE.match(again).group(4), "2")
+        self.assertEqual(OCEANS_TITLE.match(again).group(5), match.group(5))
+
+        # C alone: the bathtub, every source dropped; C again: one source.
+        self.press_c(run, WATER_TITLE.match)
+        title = self.press_c(run, OCEAN_TITLE.match)
+        self.assertEqual(OCEAN_TITLE.match(title).group(4), inside_cell)
         self.assertEqual(0, run.quit())
         run.report()
 

@@ -172,23 +172,31 @@ TEST(ReadoutText, OceanTitles)
       int level, source_row, source_column;
       double share, gel;
       const char *title;
+      int sources; /* how many; 0 and 1 name the one */
    } cases[] = {
       {"a cell that joins the ocean high", 1, 132, 289, -6334.695f, 1250.683f, -3760, 25, 9, 0.16504,
        93.6,
        "korvi: 42.5S 70.5E  elevation -6334.695  inertia 250.5  albedo 0.21  joins at 1250.683  |  "
-       "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m"},
+       "ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m", 0},
       {"off the globe", 0, 0, 0, 0.0f, 0.0f, -3760, 25, 9, 0.16504, 93.6,
-       "korvi: ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m"},
+       "korvi: ocean -3760 from 64.5N 9.5W  16.5% flooded  GEL 94 m", 0},
       {"the source in the far south east, nothing flooded", 1, 179, 359, 12.5f, 12.5f, 0, 179, 359,
        0.0, 0.0,
        "korvi: 89.5S 0.5E  elevation 12.5  inertia 250.5  albedo 0.21  joins at 12.5  |  "
-       "ocean 0 from 89.5S 0.5E  0.0% flooded  GEL 0 m"},
+       "ocean 0 from 89.5S 0.5E  0.0% flooded  GEL 0 m", 0},
       {"GEL rounds to whole metres; a joins at of zero", 1, 0, 180, -0.0f, -0.0f, 100, 90, 180, 1.0,
        2499.5,
        "korvi: 89.5N 179.5E  elevation 0  inertia 250.5  albedo 0.21  joins at 0  |  "
-       "ocean 100 from 0.5S 179.5E  100.0% flooded  GEL 2500 m"},
+       "ocean 100 from 0.5S 179.5E  100.0% flooded  GEL 2500 m", 0},
       {"a GEL a rounding below zero is 0", 0, 0, 0, 0.0f, 0.0f, -8000, 3, 4, 0.0, -1e-9,
-       "korvi: ocean -8000 from 86.5N 4.5W  0.0% flooded  GEL 0 m"},
+       "korvi: ocean -8000 from 86.5N 4.5W  0.0% flooded  GEL 0 m", 0},
+      {"one source, counted", 0, 0, 0, 0.0f, 0.0f, 0, 3, 4, 0.5, 10.0,
+       "korvi: ocean 0 from 86.5N 4.5W  50.0% flooded  GEL 10 m", 1},
+      {"three sources are counted, not named", 1, 0, 180, -2.5f, -7.0f, 0, 3, 4, 0.709, 2621.3,
+       "korvi: 89.5N 179.5E  elevation -2.5  inertia 250.5  albedo 0.21  joins at -7  |  "
+       "ocean 0 from 3 places  70.9% flooded  GEL 2621 m", 3},
+      {"sixty-four sources", 0, 0, 0, 0.0f, 0.0f, -100000, 3, 4, 1.0, 1e6,
+       "korvi: ocean -100000 from 64 places  100.0% flooded  GEL 1000000 m", 64},
    };
    for (const auto &c : cases) {
       READOUT_FACTS facts = READOUT_FACTS();
@@ -203,6 +211,7 @@ TEST(ReadoutText, OceanTitles)
       facts.ocean = 1;
       facts.source_row = c.source_row;
       facts.source_column = c.source_column;
+      facts.source_count = c.sources;
       facts.joins_at = c.joins_at;
       facts.gel = c.gel;
       facts.water_shown = 1;

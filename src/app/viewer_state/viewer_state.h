@@ -52,11 +52,15 @@ extern int terrain_logic_ticks;
 extern double terrain_y;
 
 /* Ocean mode (ocean_mode.cpp): water that fills only what it reaches from
- * a source cell, instead of every cell below the level.  All written only
- * by toggle_ocean_mode; the views and the readout read them. */
+ * its source cells, instead of every cell below the level.  All written
+ * only by toggle_ocean_mode and add_ocean_source; the views and the
+ * readout read them. */
+#define OCEAN_SOURCES_MAX 64
 extern int ocean_mode;                 /* 1: the ocean; 0: every cell below the level */
-extern int ocean_source;               /* the ocean's source cell; -1 before the first */
-extern float ocean_spill[GRID_CELLS];  /* each cell's spill level from the source */
+extern int ocean_source;               /* the ocean's first source cell; -1 before the first */
+extern int ocean_sources[OCEAN_SOURCES_MAX]; /* its sources, in the order they came */
+extern int ocean_source_count;         /* how many; 0 before the first */
+extern float ocean_spill[GRID_CELLS];  /* each cell's spill level: the least from a source */
 extern FLOOD_TABLE ocean_table;        /* the ocean at any level (sphere of radius 1) */
 extern int ocean_changes;              /* +1 per toggle: a picture notes what it shows */
 
@@ -127,10 +131,28 @@ void read_layer_facts(void);
 /* Whether LAYER (1, 2, 3) is painted in anything but the described grey. */
 int layer_in_colour(int layer);
 
-/* Turns ocean mode off, or on with the ocean from cell SOURCE of topo_grid
- * (its spill levels and table built afresh, O(n log n)); a SOURCE out of
- * range when turning on changes nothing.  Returns ocean_mode. */
+/* Turns ocean mode off (turned on again, it starts from one source), or on with the ocean from
+ * cell SOURCE of topo_grid alone (its spill levels and table built afresh,
+ * O(n log n)); a SOURCE out of range when turning on changes nothing.
+ * Returns ocean_mode. */
 int toggle_ocean_mode(int source);
+
+/* What add_ocean_source did. */
+enum {
+   OCEAN_SOURCE_ADDED,   /* one more source: the ocean filled again from all */
+   OCEAN_SOURCE_STARTED, /* ocean mode was off: on, from SOURCE alone */
+   OCEAN_SOURCE_TWICE,   /* a source already: nothing changed */
+   OCEAN_SOURCE_INSIDE,  /* under the ocean at water_level already: nothing changed */
+   OCEAN_SOURCE_FULL,    /* OCEAN_SOURCES_MAX sources already: nothing changed */
+   OCEAN_SOURCE_REFUSED  /* out of range: nothing changed */
+};
+
+/* Adds cell SOURCE of topo_grid as one more source of the ocean shown:
+ * the spill levels and the table built afresh from all sources at once,
+ * each cell's spill level the least over them (one priority flood, O(n log
+ * n)); with ocean mode off, turns it on from SOURCE as toggle_ocean_mode
+ * does.  Returns one of the OCEAN_SOURCE_ values. */
+int add_ocean_source(int source);
 
 /* Adds 1 to tick_count.  Installed with install_int(timer_tick, 20). */
 void timer_tick(void);

@@ -217,6 +217,56 @@ TEST(OceanMode, TogglesBuildTheOceanFromTheSource)
    EXPECT_EQ(ocean_changes, changes + 4);
 }
 
+/* Two lows behind a wall: the east added as a second source floods both
+ * floors at 0, each cell joining at the least over the sources; a source
+ * given twice, or one under the ocean already, changes nothing; with the
+ * mode off, adding starts it from that cell alone. */
+TEST(OceanMode, AddedSourcesFillTogether)
+{
+   fill_two_lows();
+   const int west = 90 * GRID_COLS + 90, east = 90 * GRID_COLS + 270;
+   water_level = 0;
+   ASSERT_EQ(ocean_mode, 0);
+   int changes = ocean_changes;
+   struct STEP {
+      const char *name;
+      int source, result, count;
+      long cells_at_0;
+   } steps[] = {
+      {"off: starts from the west", west, OCEAN_SOURCE_STARTED, 1, 178L * 179L},
+      {"the west again", west, OCEAN_SOURCE_TWICE, 1, 178L * 179L},
+      {"the west's floor, under water", west + 1, OCEAN_SOURCE_INSIDE, 1, 178L * 179L},
+      {"out of range", GRID_CELLS, OCEAN_SOURCE_REFUSED, 1, 178L * 179L},
+      {"the east: both floors", east, OCEAN_SOURCE_ADDED, 2, 2L * 178L * 179L},
+      {"the wall, dry at 0", 0, OCEAN_SOURCE_ADDED, 3, 2L * 178L * 179L},
+   };
+   for (const STEP &t : steps) {
+      EXPECT_EQ(add_ocean_source(t.source), t.result) << t.name;
+      EXPECT_EQ(ocean_source_count, t.count) << t.name;
+      FLOOD_STATS s;
+      flood_table_stats(&ocean_table, 0.0, &s);
+      EXPECT_EQ(s.cells, t.cells_at_0) << t.name;
+   }
+   EXPECT_EQ(ocean_changes, changes + 3) << "one change per source that counted";
+   EXPECT_EQ(ocean_sources[0], west);
+   EXPECT_EQ(ocean_sources[1], east);
+   EXPECT_EQ(ocean_spill[west + 1], -1000.0f);
+   EXPECT_EQ(ocean_spill[east + 1], -3000.0f);
+   EXPECT_EQ(ocean_spill[0], 500.0f) << "the wall joins at its own height";
+   /* Off, then on again: from one source. */
+   EXPECT_EQ(toggle_ocean_mode(-1), 0);
+   EXPECT_EQ(toggle_ocean_mode(east), 1);
+   EXPECT_EQ(ocean_source_count, 1);
+   EXPECT_EQ(ocean_spill[west + 1], 500.0f) << "the west behind the wall again";
+   EXPECT_EQ(toggle_ocean_mode(-1), 0);
+   /* Never more than OCEAN_SOURCES_MAX: the top row's wall cells, each dry. */
+   for (int c = 1; ocean_source_count < OCEAN_SOURCES_MAX; c++)
+      ASSERT_LE(add_ocean_source(c), OCEAN_SOURCE_STARTED) << "wall cell " << c;
+   EXPECT_EQ(add_ocean_source(GRID_COLS - 1), OCEAN_SOURCE_FULL);
+   EXPECT_EQ(ocean_source_count, OCEAN_SOURCES_MAX);
+   EXPECT_EQ(toggle_ocean_mode(-1), 0);
+}
+
 TEST(OceanMode, FreshPressOnceUntilReleased)
 {
    fresh_ocean_press(0);
