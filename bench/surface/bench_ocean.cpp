@@ -1,7 +1,9 @@
 /* Connected water on the default planet, as the viewer would ask for it
  * when the user presses a key: every cell's spill level from a source
  * against its peer, one sort of the 64,800 cells by height as the flood
- * table makes it (in the same run); the ocean's table; one level's stats
+ * table makes it (in the same run); all that C does (spill levels and the
+ * ocean's table) and all that Shift+C does (the same from two sources at
+ * once); the ocean's table; one level's stats
  * from that table against one flood scan of the grid; and the grid's
  * basins.
  *
@@ -48,6 +50,22 @@ static void BM_sort_cells_by_height(benchmark::State &state)
    }
 }
 BENCHMARK(BM_sort_cells_by_height)->Unit(benchmark::kMicrosecond);
+
+/* What the viewer does on C (the ocean from one source) and on Shift+C
+ * (from COUNT sources at once: Hellas, then the northern plains, then
+ * Argyre): spill levels and the ocean's table. */
+static void BM_ocean_from_sources(benchmark::State &state)
+{
+   const float *grid = default_elevation().data();
+   const int sources[3] = {lowest_cell(), cell_at(64.5, -9.5), cell_at(-49.5, -43.5)};
+   std::vector<float> spill(GRID_CELLS);
+   std::unique_ptr<FLOOD_TABLE> table(new FLOOD_TABLE);
+   for (auto _ : state) {
+      spill_levels_from(grid, sources, (int)state.range(0), spill.data());
+      build_ocean_table(grid, spill.data(), 3396.0, table.get());
+   }
+}
+BENCHMARK(BM_ocean_from_sources)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 /* Spill levels from the planet's lowest cell. */
 static std::vector<float> lowest_cell_spill(void)

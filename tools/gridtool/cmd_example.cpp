@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef KORVI_DATA_FROM_BINARY
@@ -277,9 +278,14 @@ static int place_example_sidecars(const EXAMPLE_PLAN *plan, const IMPORT_INFO *i
 static int make_example(EXAMPLE_PLAN *plan)
 {
    std::vector<int32_t> topo(GRID_CELLS), inertia(GRID_CELLS), albedo(GRID_CELLS);
-   synth_planet(SYNTH_DEFAULT_SEED, topo.data(), inertia.data(), albedo.data());
+   std::vector<int32_t> synthetic_topo(GRID_CELLS);
+   /* The synthetic layers are made beside the import, on a core of their own. */
+   std::thread synth(synth_planet, SYNTH_DEFAULT_SEED, synthetic_topo.data(), inertia.data(),
+                     albedo.data());
    IMPORT_INFO info;
-   if (plan->write[0] && import_elevation(plan, topo.data(), &info) != 0)
+   int failed = plan->write[0] && import_elevation(plan, topo.data(), &info) != 0;
+   synth.join();
+   if (failed)
       return 1;
    if (plan->make_dir && mkdir(plan->dir, 0777) != 0) {
       fprintf(stderr, "korvi-grid example: cannot make %s: %s\n", plan->dir, strerror(errno));

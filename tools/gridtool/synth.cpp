@@ -13,6 +13,8 @@
 
 #include <math.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "surface.h"
@@ -136,10 +138,10 @@ static int nearest_cell(const FIELD &cell, const double *row_z, const double v[3
 }
 
 /* Continents, a hemispheric tilt, ranges and fine relief. */
-static void base_relief(uint32_t seed, const FIELD &cell, const double axis[3], FIELD *h,
-                        FIELD *land)
+static void base_relief_cells(uint32_t seed, const FIELD &cell, const double axis[3], FIELD *h,
+                              FIELD *land, int first, int end)
 {
-   for (int i = 0; i < GRID_CELLS; i++) {
+   for (int i = first; i < end; i++) {
       const double *v = &cell[3 * i];
       /* Domain warp: continents with ragged, not blobby, coasts. */
       double wx = v[0] + 0.35 * synth_fbm(v[0] * 2.0 + 11.0, v[1] * 2.0, v[2] * 2.0, 3, seed + 1);
@@ -161,6 +163,17 @@ static void base_relief(uint32_t seed, const FIELD &cell, const double axis[3], 
       (*h)[i] = e;
       (*land)[i] = l;
    }
+}
+
+/* base_relief_cells for every cell, the southern half on a second thread:
+ * each cell's arithmetic is its own, so the bytes are the same. */
+static void base_relief(uint32_t seed, const FIELD &cell, const double axis[3], FIELD *h,
+                        FIELD *land)
+{
+   std::thread south(base_relief_cells, seed, std::cref(cell), axis, h, land, GRID_CELLS / 2,
+                     GRID_CELLS);
+   base_relief_cells(seed, cell, axis, h, land, 0, GRID_CELLS / 2);
+   south.join();
 }
 
 /* A few big impact basins: a deep, smoothed floor and a raised ring. */
