@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "globe.h"
+#include "gl_window.h"
 
 namespace {
 
@@ -25,19 +26,7 @@ class MapUpload : public ::testing::Test {
 
    static void SetUpTestSuite()
    {
-      if (!getenv("DISPLAY") || install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
-         return;
-      install_allegro_gl();
-      allegro_gl_clear_settings();
-      allegro_gl_set(AGL_COLOR_DEPTH, 24);
-      allegro_gl_set(AGL_DOUBLEBUFFER, 1);
-      allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_DOUBLEBUFFER);
-      set_color_depth(24);
-      if (set_gfx_mode(GFX_OPENGL_WINDOWED, WIDTH, HEIGHT, 0, 0) != 0)
-         return;
-      GLint red = 0;
-      glGetIntegerv(GL_RED_BITS, &red);
-      ready = red == 8;
+      ready = open_gl_window(WIDTH, HEIGHT, 0);
    }
 
    void SetUp() override

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "globe.h"
+#include "gl_window.h"
 #include "viewer_state.h"
 #include "data.h"
 
@@ -61,20 +62,7 @@ class PickPixels : public ::testing::Test {
 
    static void SetUpTestSuite()
    {
-      if (!getenv("DISPLAY") || install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
-         return;
-      install_allegro_gl();
-      allegro_gl_clear_settings();
-      allegro_gl_set(AGL_COLOR_DEPTH, 24);
-      allegro_gl_set(AGL_Z_DEPTH, 16);
-      allegro_gl_set(AGL_DOUBLEBUFFER, 1);
-      allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_Z_DEPTH | AGL_DOUBLEBUFFER);
-      set_color_depth(24);
-      if (set_gfx_mode(GFX_OPENGL_WINDOWED, WIDTH, HEIGHT, 0, 0) != 0)
-         return;
-      GLint red = 0;
-      glGetIntegerv(GL_RED_BITS, &red);
-      if (red != 8)
+      if (!open_gl_window(WIDTH, HEIGHT, 16))
          return;
       /* The state the views draw the globe under. */
       glMatrixMode(GL_PROJECTION);

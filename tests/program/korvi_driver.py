@@ -16,8 +16,6 @@ and an input whose effect the test needs is repeated, in small steps where
 going too far would matter, until the effect shows, within a generous
 deadline (tries).
 """
-import contextlib
-import errno
 import os
 import re
 import resource
@@ -29,8 +27,12 @@ import tempfile
 import time
 import unittest
 
+from korvi_folder import (GRID_COLS, GRID_ROWS, GRID_TOOL, Folder, grid_bytes,  # noqa: F401
+                          grid_from, small_disk)
+from korvi_pictures import (Picture, in_full_view, is_grid, is_pointer,  # noqa: F401
+                            lit_disc, lit_extent, pointer_tip, sample, shows_grid)
+
 KORVI = os.environ.get("KORVI_BIN", "korvi")
-GRID_TOOL = os.environ.get("KORVI_GRID_BIN", "korvi-grid")
 IMPORT = "/usr/bin/import"  # ImageMagick's, whatever stands earlier on PATH
 GL_PROBE = os.environ.get("KORVI_GL_PROBE")  # gl_probe.c, built beside the tests
 FAIL_ALLOC = os.environ.get("KORVI_FAIL_ALLOC")  # fail_alloc.c, likewise
@@ -45,16 +47,7 @@ resource.setrlimit(resource.RLIMIT_CORE, (CORE_LIMIT, CORE_LIMIT))
 # Allegro 4's key codes, for Korvi.key_held.
 ALLEGRO_KEYS = {"Escape": 59}
 
-GRID_COLS = 360
-GRID_ROWS = 180
 REPORT = re.compile(r"^Frames: (\d+), Seconds: (\d+), FPS: (\S+)$")
-
-STUB_XMESSAGE = """#!/bin/sh
-for last in "$@"; do :; done
-printf '%s\\0' "$last" >> "$KORVI_MESSAGES"
-exit 101
-"""
-
 
 class XServer:
     """An Xvfb display that lives as long as the object is open.  It never
@@ -79,49 +72,6 @@ class XServer:
     def close(self):
         self.proc.terminate()
         self.proc.wait(timeout=10)
-
-
-def grid_bytes(values, lo=None, hi=None):
-    """A grid file's bytes from 64,800 values in elevation units (row-major,
-    row 0 first); the header holds the given bounds or the true ones."""
-    stored = [int(round(v * 1000)) for v in values]
-    lo_s = int(round(lo * 1000)) if lo is not None else min(stored)
-    hi_s = int(round(hi * 1000)) if hi is not None else max(stored)
-    return struct.pack("<%di" % (len(stored) + 2), lo_s, hi_s, *stored)
-
-
-def grid_from(function):
-    """64,800 values, function(row, column) for each cell."""
-    return [function(r, c) for r in range(GRID_ROWS) for c in range(GRID_COLS)]
-
-
-class Picture:
-    """A screenshot: width, height and packed 8-bit RGB rows."""
-
-    def __init__(self, ppm):
-        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
-        self.width, self.height = int(match.group(1)), int(match.group(2))
-        self.data = ppm[match.end():]
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
-
-    def count(self, test, x0=0, y0=0, x1=None, y1=None):
-        """How many pixels of the rectangle satisfy test((r, g, b))."""
-        x1 = self.width if x1 is None else x1
-        y1 = self.height if y1 is None else y1
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1)
-                   if test(self.pixel(x, y)))
-
-    def mean(self, x0, y0, x1, y1):
-        n = (x1 - x0) * (y1 - y0)
-        sums = [0, 0, 0]
-        for y in range(y0, y1):
-            for x in range(x0, x1):
-                for k, v in enumerate(self.pixel(x, y)):
-                    sums[k] += v
-        return tuple(s / n for s in sums)
 
 
 def tries(timeout=60):
@@ -159,193 +109,9 @@ def waiting_on_a_pipe(pid):
         return False
 
 
-def is_pointer(p):
-    """The pointer's cyan, over whatever it lies on.  The green grid over
-    blue water passes too: look for the pointer with the grid hidden."""
-    return min(p[1], p[2]) > p[0] + 40
-
-
-def is_grid(p):
-    """The globe's green latitude and longitude lines."""
-    return p[1] - p[0] > 60 and p[1] - p[2] > 60
-
-
-def shows_grid(picture):
-    """Whether any pixel is the grid's green."""
-    data = picture.data
-    for i in range(0, 3 * picture.width * picture.height, 3):
-        if data[i + 1] - data[i] > 60 and data[i + 1] - data[i + 2] > 60:
-            return True
-    return False
-
-
-def pointer_tip(picture, x0=0, y0=0, x1=None, y1=None):
-    """(x, y) of the pointer's tip, the top-left corner of its triangle, in
-    the given part of the picture; None if the pointer is not there."""
-    x1 = picture.width if x1 is None else x1
-    y1 = picture.height if y1 is None else y1
-    data, left, top = picture.data, None, None
-    for y in range(y0, y1):
-        row = 3 * y * picture.width
-        for x in range(x0, x1):
-            i = row + 3 * x
-            if min(data[i + 1], data[i + 2]) > data[i] + 40:
-                left = x if left is None else min(left, x)
-                top = y if top is None else top
-    return None if left is None else (left, top)
-
-
-def lit_extent(picture):
-    """(x0, y0, x1, y1): the extent of the lit pixels, away from the
-    pointer, which tests keep in the top-left corner, and leaving out its
-    colour wherever it is; sampled at every other pixel.  None if
-    nothing is lit."""
-    xs, ys = [], []
-    for y in range(0, picture.height, 2):
-        for x in range(0, picture.width, 2):
-            p = picture.pixel(x, y)
-            if (x > 24 or y > 24) and sum(p) > 40 and not is_pointer(p):
-                xs.append(x)
-                ys.append(y)
-    if not xs:
-        return None
-    return min(xs), min(ys), max(xs), max(ys)
-
-
-def lit_disc(picture):
-    """Centre (x, y) and radius of the globe: from the extent of its lit
-    pixels."""
-    extent = lit_extent(picture)
-    if extent is None:
-        return None
-    x0, y0, x1, y1 = extent
-    return (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0 + y1 - y0) / 4
-
-
-def in_full_view(picture):
-    """Whether the lit globe lies wholly inside the window: lit, and
-    touching none of its edges."""
-    extent = lit_extent(picture)
-    return (extent is not None and extent[0] >= 2 and extent[1] >= 2 and
-            extent[2] < picture.width - 3 and extent[3] < picture.height - 3)
-
-
 def water_level(title):
     """The water level that the window title names."""
     return int(re.search(r"\bwater (-?\d+) ", title).group(1))
-
-
-def sample(picture, disc, fx, fy, size=3):
-    """Mean colour of a patch at (fx, fy) radii from the disc's centre
-    (fy upward)."""
-    cx, cy, r = disc
-    x, y = int(cx + fx * r), int(cy - fy * r)
-    return picture.mean(x - size, y - size, x + size + 1, y + size + 1)
-
-
-class Folder:
-    """A working folder for one run: grid files, korvi.ini, the stub."""
-
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="korvi-run-")
-        self.bin = os.path.join(self.path, "bin")
-        os.mkdir(self.bin)
-        stub = os.path.join(self.bin, "xmessage")
-        with open(stub, "w") as f:
-            f.write(STUB_XMESSAGE)
-        os.chmod(stub, 0o755)
-        self.messages_file = os.path.join(self.path, "messages")
-
-    def write(self, name, data):
-        mode = "wb" if isinstance(data, bytes) else "w"
-        with open(os.path.join(self.path, name), mode) as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(os.path.join(self.path, name)) as f:
-            return f.read()
-
-    def exists(self, name):
-        return os.path.exists(os.path.join(self.path, name))
-
-    def write_grids(self, topo, inertia=None, albedo=None):
-        """Grid files from value lists or ready bytes; missing layers copy
-        the elevation."""
-        for name, grid in (("topo.dat", topo), ("inertia.dat", inertia or topo),
-                           ("albedo.dat", albedo or topo)):
-            self.write(name, grid if isinstance(grid, bytes) else grid_bytes(grid))
-
-    def gate(self, name):
-        """Turns the grid file NAME into a named pipe that korvi's loader
-        blocks on until open_gate() writes the file's bytes into it: the
-        window is then open and the keyboard installed, but no frame has
-        run."""
-        path = os.path.join(self.path, name)
-        with open(path, "rb") as f:
-            self.gated = (path, f.read())
-        os.unlink(path)
-        os.mkfifo(path)
-
-    def open_gate(self, timeout=30):
-        """Writes the gated file's bytes into its pipe; fails if no reader
-        opens the pipe within TIMEOUT seconds (korvi has ended before its
-        loader reached the file)."""
-        path, data = self.gated
-        deadline = time.time() + timeout
-        while True:
-            try:
-                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
-                break
-            except OSError as error:  # ENXIO: no reader yet
-                if error.errno != errno.ENXIO or time.time() > deadline:
-                    raise
-                time.sleep(0.05)
-        os.set_blocking(fd, True)
-        with os.fdopen(fd, "wb") as pipe:
-            pipe.write(data)
-
-    def write_default_planet(self):
-        subprocess.run([GRID_TOOL, "synth", self.path], check=True,
-                       stdout=subprocess.DEVNULL)
-
-    def messages(self):
-        if not os.path.exists(self.messages_file):
-            return []
-        with open(self.messages_file) as f:
-            return [m for m in f.read().split("\0") if m]
-
-    def settings(self):
-        """korvi.ini's keys before the first section, as integers."""
-        values = {}
-        for line in self.read("korvi.ini").splitlines():
-            if line.startswith("["):
-                break
-            match = re.match(r"\s*(\w+)\s*=\s*(\S+)", line)
-            if match:
-                values[match.group(1)] = int(match.group(2))
-        return values
-
-    def remove(self):
-        shutil.rmtree(self.path, ignore_errors=True)
-
-
-@contextlib.contextmanager
-def small_disk(test, folder, size):
-    """A tmpfs of SIZE (e.g. "64k") mounted at FOLDER/disk for the block, with
-    links to the folder's grid files in it; skips TEST where mounting is not
-    allowed.  Yields the disk's path."""
-    disk = os.path.join(folder.path, "disk")
-    os.mkdir(disk)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", disk],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if mounted.returncode != 0:
-        test.skipTest("mounting a tmpfs is not allowed here: " + mounted.stdout.strip())
-    try:
-        for name in ("albedo.dat", "inertia.dat", "topo.dat"):
-            os.symlink(os.path.join(folder.path, name), os.path.join(disk, name))
-        yield disk
-    finally:
-        subprocess.run(["umount", "-l", disk])
 
 
 class Korvi:

@@ -8,8 +8,7 @@ the first presses of K show whatever GMT's tables are installed."""
 import math
 import unittest
 
-from korvi_driver import (KorviTestCase, grid_bytes, grid_from, lit_disc as disc, sample,
-                          tries)
+from korvi_driver import KorviTestCase, grid_bytes, grid_from, lit_disc as disc, sample
 
 # Two slices of absolute heights: everything from 0 to 1000 in one colour.
 TWO_SLICES = b"0 200/40/10 1000 200/40/10\n1000 0/0/255 2000 0/0/255\n"
@@ -129,7 +128,7 @@ class Colour(KorviTestCase):
         self.assertLess(share_warm(lit), 0.05, "the described terrain: grey, lit")
         red = run.hold_until_picture("k", lambda p: share_warm(p) > 0.5, 0.1)
         self.assertGreater(share_warm(red), 0.5, "the mesh in the table's colour, lit")
-        back = run.hold_until_picture("End", lambda p: p.data != red.data)
+        run.hold_until_picture("End", lambda p: p.data != red.data)
         run.face_globe()
         globe = run.screenshot_without_grid()
         self.assertTrue(close(sample(globe, disc(globe), 0, 0), (200, 40, 10), 0),

@@ -6,9 +6,7 @@ import errno
 import os
 import signal
 import stat
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest

@@ -21,8 +21,8 @@ import subprocess
 import time
 import unittest
 
-from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, XServer, grid_bytes,
-                          grid_from, lit_disc, small_disk, tries, water_level)
+from korvi_driver import (GRID_TOOL, Korvi, KorviTestCase, Picture, grid_bytes, grid_from,
+                          lit_disc, small_disk, tries, water_level)
 
 # The water's part: its figures once the globe shows the water, else a note.
 WATER = r"water (-?\d+)(?:  (\d+\.\d)% flooded  GEL (\d+) m| \(not shown: P or O\))$"

@@ -60,4 +60,16 @@ static inline RUN run_command(int (*command)(int, char **), std::vector<std::str
    return run;
 }
 
+/* ERR without the line flood and basins print for a grid without a
+ * sidecar (the Earth's radius used). */
+static inline std::string without_radius_note(const std::string &err)
+{
+   size_t at = err.find(" has no sidecar (");
+   if (at == std::string::npos)
+      return err;
+   size_t start = err.rfind('\n', at), end = err.find('\n', at);
+   start = start == std::string::npos ? 0 : start + 1;
+   return err.substr(0, start) + err.substr(end == std::string::npos ? err.size() : end + 1);
+}
+
 #endif

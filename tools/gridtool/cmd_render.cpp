@@ -9,6 +9,7 @@
 #include "gridtool.h"
 #include "export.h"
 #include "front.h"
+#include "sidecar.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -107,17 +108,13 @@ static int read_named_table(const char *name, COLOUR_TABLE *table)
    return 0;
 }
 
-/* The layer a grid file holds, by its name, for the legend. */
+/* The layer a grid file holds, by its name, for the legend: the file's
+ * own name when that says none. */
 static std::string layer_name(const char *path)
 {
+   std::string layer = layer_of_path(path);
    const char *base = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
-   if (strncmp(base, "topo", 4) == 0)
-      return "elevation";
-   if (strncmp(base, "inertia", 7) == 0)
-      return "thermal inertia";
-   if (strncmp(base, "albedo", 6) == 0)
-      return "albedo";
-   return base;
+   return layer == "values" ? base : layer;
 }
 
 /* The picture with the legend under it, on black: LEGEND_HEIGHT and a

@@ -1,6 +1,7 @@
-/* import_gdal.h: what the four files of the import through GDAL share:
+/* import_gdal.h: what the files of the import through GDAL share:
  * opening the source (import_open.cpp, which also runs the import), where
- * its pixels lie (import_locate.cpp), the direct average read in strips
+ * its pixels lie (import_locate.cpp; import_nodes.cpp for grids of nodes
+ * that wrap), the direct average read in strips
  * (import_strips.cpp) and GDAL's warper path (import_warp.cpp).  import.h
  * declares the import itself; nothing outside these files includes this.
  *
@@ -58,6 +59,9 @@ void source_scaling(SOURCE *src);
 
 /* ---- import_locate.cpp ---- */
 
+/* V as the summary writes a number: up to ten significant digits. */
+std::string number_text(double v);
+
 /* Sets the direction the source's longitudes count (PLAN's, else its
  * label's, else east) and starts INFO's convention with it. */
 void choose_direction(const IMPORT_PLAN *plan, SOURCE *src, IMPORT_INFO *info);
@@ -70,6 +74,14 @@ int locate_pixels(SOURCE *src, const IMPORT_PLAN *plan, IMPORT_INFO *info, std::
  * turned), snaps both axes onto whole degrees where they nest, checks the
  * ranges and chooses the longitudes averaged.  Returns 0, or -1. */
 int settle_extent(SOURCE *src, IMPORT_INFO *info, std::string *error);
+
+/* ---- import_nodes.cpp ---- */
+
+/* A grid of nodes (SRC's edges in degrees, as GDAL gives them, not yet
+ * rotated): the longitude edges of an axis that wraps a whole turn apart,
+ * and INFO's convention told of that and of rows of nodes from pole to
+ * pole. */
+void settle_nodes(SOURCE *src, IMPORT_INFO *info);
 
 /* ---- import_strips.cpp ---- */
 

@@ -24,7 +24,7 @@
 #include "surface.h"
 
 
-static std::string number_text(double v)
+std::string number_text(double v)
 {
    char text[32];
    snprintf(text, sizeof text, "%.10g", v);
@@ -342,60 +342,14 @@ static int locate_map(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *info,
    return projected_edges(src, srs, &info->convention, error);
 }
 
-/* Whether the source's longitude axis says it wraps: a netCDF variable in
- * degrees east with a "modulo" attribute (COARDS), as NOAA's ETOPO5 has. */
-static int longitude_wraps(GDALDatasetH ds)
-{
-   char **md = GDALGetMetadata(ds, NULL);
-   for (int i = 0; md && md[i]; i++) {
-      const char *mark = strstr(md[i], "#modulo=");
-      if (!mark)
-         continue;
-      std::string units = std::string(md[i], (size_t)(mark - md[i])) + "#units=degrees_east";
-      for (int j = 0; md[j]; j++)
-         if (units == md[j])
-            return 1;
-   }
-   return 0;
-}
-
-/* A grid of nodes that wraps (its axis's modulo) and whose spacing only
- * rounding keeps from a whole turn (ETOPO5: 4320 nodes 0.0833341 degrees
- * apart, 1e-6 off 5'): its nodes a full turn apart exactly, each the
- * middle of its pixel. */
-static void settle_wrap(SOURCE *src, IMPORT_INFO *info)
-{
-   double span = src->gt[1] * src->width;
-   if (!longitude_wraps(src->ds) || span == 360.0 || fabs(span - 360.0) > 1e-3 * 360.0)
-      return;
-   double step = 360.0 / src->width, first_node = src->gt[0] + src->gt[1] / 2.0;
-   even_edges(first_node - step / 2.0, step, src->width, &src->lon);
-   info->convention += "; longitudes wrap (the axis's modulo): " + std::to_string(src->width) +
-                       " nodes a full turn, " + number_text(step) + " degrees apart (the file's " +
-                       number_text(src->gt[1]) + ")";
-}
-
-/* Rows of nodes from pole to pole, the poles included (ETOPO5's 2161):
- * each row the area around its node, half a step each way, the poles'
- * rows half as tall once the half beyond each pole is cut. */
-static void note_polar_nodes(const SOURCE *src, IMPORT_INFO *info)
-{
-   double half = fabs(src->gt[5]) / 2.0, top = src->gt[3], bottom = top + src->gt[5] * src->height;
-   if (fabs(fabs(top) - 90.0 - half) < 1e-6 && fabs(fabs(bottom) - 90.0 - half) < 1e-6)
-      info->convention += "; rows are nodes from pole to pole, the poles included: each the area "
-                          "around its node, the poles' rows half as tall";
-}
-
 /* Edges of a longitude/latitude grid in degrees, as GDAL gives them, and
  * what its latitudes are (SRS NULL: none named). */
 static void geographic_edges(SOURCE *src, OGRSpatialReferenceH srs, IMPORT_INFO *info)
 {
    even_edges(src->gt[0], src->gt[1], src->width, &src->lon);
    even_edges(src->gt[3], src->gt[5], src->height, &src->lat);
-   if (!src->rotated) {
-      settle_wrap(src, info);
-      note_polar_nodes(src, info);
-   }
+   if (!src->rotated)
+      settle_nodes(src, info);
    if (!srs)
       info->convention += "; latitude as the source gives it";
    else
