@@ -59,31 +59,13 @@ static void write_rgb_cells(BITMAP *cells, const unsigned char *rgb)
 int paint_in_colour(BITMAP *cells, int layer, int grey_in_float, int water, int level,
                     const float *spill)
 {
-   static const struct {
-      const float *grid;
-      const float *lo, *hi;
-   } LAYERS[3] = {{topo_grid, &topo_min, &topo_max},
-                  {inertia_grid, &inertia_min, &inertia_max},
-                  {albedo_grid, &albedo_min, &albedo_max}};
    static unsigned char rgb[3 * GRID_CELLS];
 
    if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO || !layer_in_colour(layer))
       return 0;
-   int choice = layer_colour[layer - 1];
-   PAINT_PLAN p = PAINT_PLAN();
-   p.grid = LAYERS[layer - 1].grid;
-   p.lo = *LAYERS[layer - 1].lo;
-   p.hi = *LAYERS[layer - 1].hi;
+   PAINT_PLAN p;
+   plan_layer_paint(layer, water, level, spill, &p);
    p.grey_range_in_float = grey_in_float;
-   p.layer_is_elevation = layer == LAYER_ELEVATION;
-   p.table = choice_table(choice);
-   p.samples = choice_samples(choice);
-   p.water = water;
-   p.level = level;
-   p.spill = spill;
-   p.heights = topo_grid;
-   p.heights_lo = topo_min;
-   p.relief = relief_on ? elevation_relief() : NULL;
    paint_cells_rgb(&p, rgb);
    write_rgb_cells(cells, rgb);
    return 1;

@@ -27,20 +27,9 @@ static TERRAIN_COLOURS_MADE made;
 
 static void paint_terrain_colours(int hinged)
 {
-   int choice = layer_colour[0];
-   PAINT_PLAN p = PAINT_PLAN();
-   p.grid = topo_grid;
-   p.lo = topo_min;
-   p.hi = topo_max;
-   p.layer_is_elevation = 1;
-   p.table = choice_table(choice);
-   p.samples = choice_samples(choice);
-   p.water = !hinged ? WATER_NONE : ocean_mode ? WATER_OCEAN : WATER_BELOW;
-   p.level = water_level;
-   p.spill = ocean_spill;
-   p.heights = topo_grid;
-   p.heights_lo = topo_min;
-   p.relief = relief_on ? elevation_relief() : NULL;
+   PAINT_PLAN p;
+   plan_layer_paint(1, !hinged ? WATER_NONE : ocean_mode ? WATER_OCEAN : WATER_BELOW,
+                    water_level, ocean_spill, &p);
    paint_cells_rgb(&p, colours);
 }
 

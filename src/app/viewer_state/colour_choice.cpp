@@ -140,3 +140,28 @@ int layer_in_colour(int layer)
 {
    return relief_on || (layer >= 1 && layer <= 3 && layer_colour[layer - 1] != COLOUR_GREY);
 }
+
+void plan_layer_paint(int layer, int water, int level, const float *spill, PAINT_PLAN *p)
+{
+   static const struct {
+      const float *grid;
+      const float *lo, *hi;
+   } LAYERS[3] = {{topo_grid, &topo_min, &topo_max},
+                  {inertia_grid, &inertia_min, &inertia_max},
+                  {albedo_grid, &albedo_min, &albedo_max}};
+   int k = layer >= 1 && layer <= 3 ? layer - 1 : 0;
+   int choice = layer_colour[k];
+   *p = PAINT_PLAN();
+   p->grid = LAYERS[k].grid;
+   p->lo = *LAYERS[k].lo;
+   p->hi = *LAYERS[k].hi;
+   p->layer_is_elevation = k == 0;
+   p->table = choice_table(choice);
+   p->samples = choice_samples(choice);
+   p->water = water;
+   p->level = level;
+   p->spill = spill;
+   p->heights = topo_grid;
+   p->heights_lo = topo_min;
+   p->relief = relief_on ? elevation_relief() : NULL;
+}

@@ -107,6 +107,13 @@ int load_colour_choices(const char *gmt_folder);
 const COLOUR_TABLE *choice_table(int k);
 const TABLE_SAMPLES_RGB *choice_samples(int k);
 
+/* The paint plan of LAYER (1, 2, 3) as the viewer shows it now: its grid
+ * and header bounds, its colour choice's table and samples, relief shading
+ * where it is on, and water WATER (WATER_*) at LEVEL, an ocean's from
+ * SPILL, in the blues of the elevation's heights; the grey of the grids'
+ * own bounds (grey_range_in_float 0). */
+void plan_layer_paint(int layer, int water, int level, const float *spill, PAINT_PLAN *p);
+
 /* The next choice of LAYER (1, 2, 3), after the last the grey again;
  * returns it.  Adds 1 to colour_changes. */
 int cycle_colour(int layer);
