@@ -11,7 +11,10 @@
  *  - those turning frames in ocean mode beside the described flood's, each
  *    pass over its own rounds beside the bare lists (turning ocean mode on
  *    builds the spill levels, which no frame should include), and one step
- *    of P's repaint in both modes.
+ *    of P's repaint in both modes;
+ *  - the map in colour (the first table K offers) with relief shading
+ *    beside the described grey: one step's repaint, an H press's repaint,
+ *    and the globe view's frames, legend included.
  * Run by hand on a display; the colour depth comes from the argument.  On a
  * 24-bit X server AllegroGL draws every depth at 24 bits, so for 16 and 32
  * use a 16-bit server:
@@ -174,6 +177,43 @@ static void compare_ocean_mode(double seconds)
           median_per_second(&flood[2]) / median_per_second(&ocean[2]));
 }
 
+/* An H press: relief shading turned over and the map painted again. */
+static void relief_press_repaint(void)
+{
+   toggle_relief();
+   paint_shown_map();
+   glFinish();
+}
+
+/* The repaint and the frames in grey, then in the first table K offers
+ * with relief shading, at the same level. */
+static void compare_colour(double seconds)
+{
+   BENCH_LOOP grey[2] = {{"one step's repaint, grey", whole_repaint, {}},
+                         {"globe view frames, grey", globe_frame, {}}};
+   BENCH_LOOP colour[3] = {{"one step's repaint, colour and relief", whole_repaint, {}},
+                           {"globe view frames, colour, relief and legend", globe_frame, {}},
+                           {"an H press's repaint (relief on, off, ...)", relief_press_repaint, {}}};
+   water_level = 0;
+   paint_flood_map();
+   run_rounds(grey, 2, seconds);
+   print_loops(grey, 2);
+   if (!cycle_colour(LAYER_ELEVATION)) {
+      printf("   no colour table to offer (gmt-common missing?)\n");
+      return;
+   }
+   toggle_relief();
+   paint_flood_map();
+   run_rounds(colour, 3, seconds);
+   print_loops(colour, 3);
+   printf("   repaint, colour and relief / grey = %.3f (time; medians of the passes)\n",
+          median_per_second(&grey[0]) / median_per_second(&colour[0]));
+   printf("   H's repaint / a grey step's = %.3f (time)\n",
+          median_per_second(&grey[0]) / median_per_second(&colour[2]));
+   printf("   frames, colour / grey = %.3f (frames a second)\n",
+          median_per_second(&colour[1]) / median_per_second(&grey[1]));
+}
+
 int main(int argc, char **argv)
 {
    char ini[64];
@@ -227,6 +267,7 @@ int main(int argc, char **argv)
           median_ratio(&readout[1], &readout[2]));
 
    compare_ocean_mode(seconds);
+   compare_colour(seconds);
 
    destroy_bitmap(cells);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);

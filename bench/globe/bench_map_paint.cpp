@@ -1,7 +1,7 @@
 /* bench_map_paint: the cell images of a repaint, on memory bitmaps (no
  * window), beside a plain copy of the same pixels as the floor; the ocean's
  * (one step of P in ocean mode) beside the flood's of every cell below the
- * level. */
+ * level; the flood's in colour, with and without relief shading. */
 #include <benchmark/benchmark.h>
 
 #include <allegro.h>
@@ -57,6 +57,25 @@ static void layer_cells(benchmark::State &state)
    destroy_bitmap(cells);
 }
 
+/* The flood's cell image in the first table K offers, with relief
+ * shading when the second argument says so. */
+static void colour_cells(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   if (colour_choice_count == 1)
+      load_colour_choices(GMT_CPT_FOLDER);
+   if (!layer_in_colour(LAYER_ELEVATION) && !cycle_colour(LAYER_ELEVATION)) {
+      state.SkipWithError("no colour table to offer (gmt-common missing?)");
+      return;
+   }
+   if (relief_on != (state.range(1) != 0))
+      toggle_relief();
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   for (auto _ : state)
+      paint_flood_cells(cells, 3000);
+   destroy_bitmap(cells);
+}
+
 /* The floor: the same bytes copied into the bitmap. */
 static void copy_cells(benchmark::State &state)
 {
@@ -73,4 +92,5 @@ BENCHMARK(flood_cells)->Arg(16)->Arg(32);
 BENCHMARK(ocean_cells)->Arg(16)->Arg(32);
 BENCHMARK(layer_cells)->Arg(16)->Arg(32);
 BENCHMARK(copy_cells)->Arg(16)->Arg(32);
+BENCHMARK(colour_cells)->Args({16, 0})->Args({16, 1})->Args({32, 0})->Args({32, 1});
 BENCHMARK_MAIN();

@@ -170,6 +170,14 @@ void relief_shading(const float *elevation, double radius_km, signed char *shade
  * SHADE / 127 of the way, or towards black. */
 void shade_colour(unsigned char rgb[3], int shade);
 
+/* COUNT cells of RGB (3 bytes each) shaded each by its SHADE, as
+ * shade_colour shades one. */
+void shade_cells(unsigned char *rgb, const signed char *shade, int count);
+
+/* The 256 channel values shaded by SHADE (-127 ... 127), as shade_colour
+ * shades each channel: row[v] is v shaded.  Made once, kept. */
+const unsigned char *shade_row(int shade);
+
 /* ---- The legend (legend.cpp, legend_font.cpp) ---- */
 
 /* What a legend says. */

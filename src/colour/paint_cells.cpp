@@ -97,36 +97,47 @@ static void put(unsigned char *out, const unsigned char *c)
    out[2] = c[2];
 }
 
-/* Whether cell I lies under the water of P. */
-static int under_water(const PAINT_PLAN *p, int i)
+/* What paint_cells_rgb reads of P for every cell, read once: the bytes it
+ * writes could alias P's fields, so read through P they would be read
+ * again for each cell. */
+typedef struct CELL_WATER {
+   const float *keys; /* the heights or spill levels compared with LEVEL; NULL: no water */
+   double level;
+} CELL_WATER;
+
+static CELL_WATER cell_water(const PAINT_PLAN *p)
 {
-   if (p->water == WATER_NONE || !p->layer_is_elevation)
-      return 0;
-   const float *keys = p->water == WATER_OCEAN ? p->spill : p->grid;
-   return (double)keys[i] < (double)p->level;
+   CELL_WATER w = {NULL, (double)p->level};
+   if (p->water != WATER_NONE && p->layer_is_elevation)
+      w.keys = p->water == WATER_OCEAN ? p->spill : p->grid;
+   return w;
 }
 
 void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
 {
    int master = p->table && p->samples && is_master_table(p->table);
    MASTER_STRETCH m = master ? master_stretch(p, p->samples) : MASTER_STRETCH();
-   const float *heights = p->heights ? p->heights : p->grid;
+   const float *heights = p->heights ? p->heights : p->grid, *grid = p->grid;
+   const CELL_WATER w = cell_water(p);
+   const int blues = !(master && m.hinged), level = p->level, ocean = p->water == WATER_OCEAN;
+   const float heights_lo = p->heights_lo;
+   const COLOUR_TABLE *table = p->table;
    for (int i = 0; i < GRID_CELLS; i++) {
       unsigned char *out = rgb + 3 * i;
-      int wet = under_water(p, i);
-      if (wet && !(master && m.hinged)) {
-         const unsigned char blue[3] = {0, 0, (unsigned char)flood_channel(heights[i], p->level,
-                                                                           p->heights_lo)};
+      int wet = w.keys && (double)w.keys[i] < w.level;
+      if (wet && blues) {
+         const unsigned char blue[3] = {0, 0,
+                                        (unsigned char)flood_channel(heights[i], level, heights_lo)};
          put(out, blue);
       } else if (master) {
-         put(out, master_colour(&m, p->grid[i], p->water == WATER_OCEAN && !wet));
-      } else if (p->table) {
-         table_colour(p->table, p->grid[i], out);
+         put(out, master_colour(&m, grid[i], ocean && !wet));
+      } else if (table) {
+         table_colour(table, grid[i], out);
       } else {
          int g = grey_of(p, i);
          out[0] = out[1] = out[2] = (unsigned char)g;
       }
-      if (p->relief)
-         shade_colour(out, p->relief[i]);
    }
+   if (p->relief)
+      shade_cells(rgb, p->relief, GRID_CELLS);
 }

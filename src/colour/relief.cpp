@@ -60,13 +60,53 @@ void relief_shading(const float *elevation, double radius_km, signed char *shade
    }
 }
 
-void shade_colour(unsigned char rgb[3], int shade)
+/* One channel V shaded by SHADE: the definition the tables hold. */
+static int shaded_channel(int v, int shade)
 {
    if (shade == 0)
-      return;
-   for (int k = 0; k < 3; k++) {
-      int v = rgb[k];
-      v = shade > 0 ? v + ((255 - v) * shade + 63) / 127 : v + (v * shade - 63) / 127;
-      rgb[k] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+      return v;
+   v = shade > 0 ? v + ((255 - v) * shade + 63) / 127 : v + (v * shade - 63) / 127;
+   return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+/* Every channel shaded by every shade, made once: 255 rows of 256 bytes,
+ * row SHADE + 127.  A lookup has no branch to mispredict where the shades
+ * of neighbouring cells change sign, which the arithmetic had. */
+static const unsigned char *shade_table(void)
+{
+   static unsigned char table[255][256];
+   static const bool made = [] {
+      for (int s = -127; s <= 127; s++)
+         for (int v = 0; v < 256; v++)
+            table[s + 127][v] = (unsigned char)shaded_channel(v, s);
+      return true;
+   }();
+   (void)made;
+   return &table[0][0];
+}
+
+const unsigned char *shade_row(int shade)
+{
+   shade = shade < -127 ? -127 : shade > 127 ? 127 : shade;
+   return shade_table() + 256 * (shade + 127);
+}
+
+void shade_cells(unsigned char *rgb, const signed char *shade, int count)
+{
+   const unsigned char *table = shade_table();
+   for (int i = 0; i < count; i++, rgb += 3) {
+      int s = shade[i] < -127 ? -127 : shade[i];
+      const unsigned char *row = table + 256 * (s + 127);
+      rgb[0] = row[rgb[0]];
+      rgb[1] = row[rgb[1]];
+      rgb[2] = row[rgb[2]];
    }
+}
+
+void shade_colour(unsigned char rgb[3], int shade)
+{
+   const unsigned char *row = shade_row(shade);
+   rgb[0] = row[rgb[0]];
+   rgb[1] = row[rgb[1]];
+   rgb[2] = row[rgb[2]];
 }

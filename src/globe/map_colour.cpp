@@ -15,43 +15,57 @@
 #include "colour.h"
 #include "data.h"
 
-/* R, G, B as makecol packs them at DEPTH (8 bits through the palette). */
-static int pack_rgb(int depth, const unsigned char *c)
+/* How makecol packs R, G, B at a depth of 15 bits and more: each channel
+ * cut to its top bits and shifted into place. */
+typedef struct PACKING {
+   int drop[3], shift[3];
+} PACKING;
+
+static PACKING packing_of(int depth)
 {
-   switch (depth) {
-   case 15:
-      return ((c[0] >> 3) << _rgb_r_shift_15) | ((c[1] >> 3) << _rgb_g_shift_15) |
-             ((c[2] >> 3) << _rgb_b_shift_15);
-   case 16:
-      return ((c[0] >> 3) << _rgb_r_shift_16) | ((c[1] >> 2) << _rgb_g_shift_16) |
-             ((c[2] >> 3) << _rgb_b_shift_16);
-   case 24:
-      return (c[0] << _rgb_r_shift_24) | (c[1] << _rgb_g_shift_24) | (c[2] << _rgb_b_shift_24);
-   case 32:
-      return (c[0] << _rgb_r_shift_32) | (c[1] << _rgb_g_shift_32) | (c[2] << _rgb_b_shift_32);
-   default:
-      return makecol8(c[0], c[1], c[2]);
+   PACKING k = {{0, 0, 0}, {0, 0, 0}};
+   if (depth == 15) {
+      k = {{3, 3, 3}, {_rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15}};
+   } else if (depth == 16) {
+      k = {{3, 2, 3}, {_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16}};
+   } else if (depth == 24) {
+      k.shift[0] = _rgb_r_shift_24, k.shift[1] = _rgb_g_shift_24, k.shift[2] = _rgb_b_shift_24;
+   } else {
+      k.shift[0] = _rgb_r_shift_32, k.shift[1] = _rgb_g_shift_32, k.shift[2] = _rgb_b_shift_32;
    }
+   return k;
 }
 
-/* RGB's rows into CELLS, each pixel packed for the bitmap's depth. */
+static uint32_t pack(const PACKING *k, const unsigned char *c)
+{
+   return (uint32_t)((c[0] >> k->drop[0]) << k->shift[0] | (c[1] >> k->drop[1]) << k->shift[1] |
+                     (c[2] >> k->drop[2]) << k->shift[2]);
+}
+
+/* RGB's rows into CELLS, each pixel packed for the bitmap's depth as
+ * makecol would (8 bits through the palette), the depth chosen once. */
 static void write_rgb_cells(BITMAP *cells, const unsigned char *rgb)
 {
    int depth = bitmap_color_depth(cells);
+   PACKING k = packing_of(depth);
    for (int y = 0; y < GRID_ROWS; y++) {
       unsigned char *row = cells->line[y];
-      for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
-         int c = pack_rgb(depth, rgb);
-         if (depth == 8)
-            row[x] = (unsigned char)c;
-         else if (depth <= 16)
-            ((uint16_t *)row)[x] = (uint16_t)c;
-         else if (depth == 24) {
+      if (depth == 8) {
+         for (int x = 0; x < GRID_COLS; x++, rgb += 3)
+            row[x] = (unsigned char)makecol8(rgb[0], rgb[1], rgb[2]);
+      } else if (depth <= 16) {
+         for (int x = 0; x < GRID_COLS; x++, rgb += 3)
+            ((uint16_t *)row)[x] = (uint16_t)pack(&k, rgb);
+      } else if (depth == 24) {
+         for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
+            uint32_t c = pack(&k, rgb);
             row[3 * x] = (unsigned char)c;
             row[3 * x + 1] = (unsigned char)(c >> 8);
             row[3 * x + 2] = (unsigned char)(c >> 16);
-         } else
-            ((uint32_t *)row)[x] = (uint32_t)c;
+         }
+      } else {
+         for (int x = 0; x < GRID_COLS; x++, rgb += 3)
+            ((uint32_t *)row)[x] = pack(&k, rgb);
       }
    }
 }
