@@ -139,6 +139,23 @@ typedef struct WATER_STRIP {
 int terrain_water_strips(const TERRAIN_WINDOW *w, int r, const float *spill, int level,
                          WATER_STRIP *out);
 
+/* Water squares of several window rows joined: mesh x from X0 to X1 and z
+ * from Z0 to Z1, the repeat's translations added. */
+typedef struct WATER_RECT {
+   float x0, x1, z0, z1;
+} WATER_RECT;
+
+/* Room enough for the rectangles of any window: every strip of every row. */
+#define MAX_WATER_RECTS (MAX_WATER_STRIPS * (2 * (int)VIEW_RANGE + 2))
+
+/* The water of window W as rectangles, into OUT (room for
+ * MAX_WATER_RECTS): the strips of terrain_water_strips, row by row, each
+ * strip that continues one of the row before with the same x extent
+ * joined to it, so that open water is a few large quads instead of a thin
+ * one per row.  They cover exactly the strips' squares, each once.
+ * Returns their count. */
+int terrain_water_rects(const TERRAIN_WINDOW *w, const float *spill, int level, WATER_RECT *out);
+
 /* The terrain's camera and light: loads the modelview from the camera
  * variables and terrain_y with the mesh reflected in x (so that east lies
  * to the right when facing north: columns count westward), sets clockwise

@@ -144,22 +144,20 @@ static void draw_water_plane(const TERRAIN_WINDOW *w)
 }
 
 /* In ocean mode: the same blue at the water level over the squares of the
- * window with a corner in the ocean, each strip as one quad. */
+ * window with a corner in the ocean, joined into rectangles. */
 static void draw_ocean_water(const TERRAIN_WINDOW *w)
 {
-   static WATER_STRIP strips[MAX_WATER_STRIPS];
+   static WATER_RECT rects[MAX_WATER_RECTS];
    float h = (float)(water_level * HEIGHT_SCALE);
+   int count = terrain_water_rects(w, ocean_spill, water_level, rects);
    glColor4f(0.0f, 0.0f, 1.0f, 0.3f);
    glBegin(GL_QUADS);
-   for (int r = w->z0; r <= w->z1 - 2; r++) {
-      int count = terrain_water_strips(w, r, ocean_spill, water_level, strips);
-      for (int k = 0; k < count; k++) {
-         const WATER_STRIP *s = &strips[k];
-         glVertex3f(s->x0, h, s->z);
-         glVertex3f(s->x0, h, s->z + 1.0f);
-         glVertex3f(s->x1, h, s->z + 1.0f);
-         glVertex3f(s->x1, h, s->z);
-      }
+   for (int k = 0; k < count; k++) {
+      const WATER_RECT *q = &rects[k];
+      glVertex3f(q->x0, h, q->z0);
+      glVertex3f(q->x0, h, q->z1);
+      glVertex3f(q->x1, h, q->z1);
+      glVertex3f(q->x1, h, q->z0);
    }
    glEnd();
 }

@@ -94,6 +94,49 @@ TEST(TerrainWater, StripsCoverTheSquaresWithACornerInTheOcean)
    }
 }
 
+/* The rectangles cover the naive rule's squares of the whole window, each
+ * once; random water breaks them up, but open water (every corner wet, or
+ * a wet band across the window) joins into one per repeat of the mesh. */
+TEST(TerrainWater, RectanglesCoverTheSameSquaresEachOnce)
+{
+   static WATER_RECT rects[MAX_WATER_RECTS];
+   std::vector<float> random = random_spill(5), open(GRID_CELLS, 0.0f), band(GRID_CELLS, 999.0f);
+   for (int c = 0; c < GRID_COLS; c++)
+      for (int r = 80; r < 100; r++)
+         band[r * GRID_COLS + c] = 0.0f;
+   const struct {
+      const char *name;
+      const std::vector<float> *spill;
+      int most; /* rectangles at the most; 0: no bound */
+   } fields[] = {{"random", &random, 0}, {"all ocean", &open, 4}, {"a wet band", &band, 4}};
+   const double cameras[][2] = {{180.0, 90.0}, {10.5, 90.0}, {350.2, 90.0},
+                                {180.0, 5.0},  {0.0, 0.0},   {359.0, 179.0}};
+   for (const auto &f : fields)
+      for (int level : {1, 500})
+         for (const auto &cam : cameras) {
+            TERRAIN_WINDOW w = terrain_window(cam[0], cam[1]);
+            SQUARES want, got;
+            for (int r = w.z0; r <= w.z1 - 2; r++) {
+               SQUARES row = naive_water(&w, r, *f.spill, level);
+               want.insert(row.begin(), row.end());
+            }
+            int count = terrain_water_rects(&w, f.spill->data(), level, rects);
+            ASSERT_LE(count, MAX_WATER_RECTS);
+            for (int k = 0; k < count; k++) {
+               const WATER_RECT &q = rects[k];
+               ASSERT_TRUE(q.x0 < q.x1 && q.z0 < q.z1) << f.name;
+               for (int z = (int)q.z0; z < (int)q.z1; z++)
+                  for (int x = (int)q.x0; x < (int)q.x1; x++)
+                     EXPECT_TRUE(got.insert({x, z}).second) << f.name << ": square twice";
+            }
+            EXPECT_EQ(want, got) << f.name << " level " << level << " camera " << cam[0] << ", "
+                                 << cam[1];
+            if (f.most) {
+               EXPECT_LE(count, f.most) << f.name << " camera " << cam[0] << ", " << cam[1];
+            }
+         }
+}
+
 TEST(TerrainWater, OneCornerIsEnoughAndTheLevelIsStrict)
 {
    std::vector<float> spill(GRID_CELLS, 100.0f);
