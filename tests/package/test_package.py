@@ -105,6 +105,10 @@ class Package(unittest.TestCase):
         # Computed from what the programs link, plus xmessage's package.
         for package in ("x11-utils", "liballegro4.4", "liballeggl4.4", "libgdal", "libc6"):
             self.assertIn(package, depends)
+        # GMT's colour tables for K, ETOPO5 for example --body earth.
+        recommends = re.search(r"^Recommends: (.*)$", fields, re.M).group(1)
+        for package in ("gmt-common", "ferret-datasets"):
+            self.assertIn(package, recommends)
 
     def test_lintian_finds_no_errors(self):
         result = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb],
@@ -145,6 +149,9 @@ class Package(unittest.TestCase):
         mars = by_files["data/mars/*"]
         self.assertTrue(mars["License"].startswith("public-domain\n"), mars["License"])
         self.assertIn("MGS-M-MOLA-5-MEGDR-L3-V1.0, 2003", mars["License"].replace("\n ", " "))
+        moon = by_files["data/moon/*"]
+        self.assertTrue(moon["License"].startswith("public-domain\n"), moon["License"])
+        self.assertIn("LRO-L-LOLA-4-GDR-V1.0", moon["License"].replace("\n ", " "))
         # The code's licence in full, word for word as LICENSE has it.
         expat = [p for p in paragraphs if p.get("License", "").startswith("Expat\n")]
         self.assertEqual(1, len(expat))
@@ -169,6 +176,13 @@ class Package(unittest.TestCase):
             self.assertEqual(os.path.join(product, "megt90n000cb.lbl"), os.path.normpath(used))
             self.assertIn("wrote %s/topo.dat: minimum -7487.360, maximum 20474.710" % mars,
                           summary)
+            # The Moon likewise, from the LOLA product the package installs.
+            moon_data = os.path.join(self.root, "usr", "share", "korvi", "moon")
+            self.assertEqual(["LDEM_4.IMG", "LDEM_4.LBL", "README.md"], sorted(os.listdir(moon_data)))
+            moon = run(tool, "example", "--body", "moon", os.path.join(folder.path, "moon")).stdout
+            used = re.match(r"^(.*): 1440 x 720 samples", moon).group(1)
+            self.assertEqual(os.path.join(moon_data, "LDEM_4.LBL"), os.path.normpath(used))
+            self.assertIn("minimum -8192.706, maximum 9113.689", moon)
             korvi_driver.KORVI = os.path.join(self.bin, "korvi")
             viewer = Korvi(x, folder)
             viewer.cwd = mars
@@ -225,6 +239,13 @@ class Package(unittest.TestCase):
         folder = Folder()
         try:
             run(tool, "synth", folder.path)
+            # The Moon likewise, from the LOLA product the package installs.
+            moon_data = os.path.join(self.root, "usr", "share", "korvi", "moon")
+            self.assertEqual(["LDEM_4.IMG", "LDEM_4.LBL", "README.md"], sorted(os.listdir(moon_data)))
+            moon = run(tool, "example", "--body", "moon", os.path.join(folder.path, "moon")).stdout
+            used = re.match(r"^(.*): 1440 x 720 samples", moon).group(1)
+            self.assertEqual(os.path.join(moon_data, "LDEM_4.LBL"), os.path.normpath(used))
+            self.assertIn("minimum -8192.706, maximum 9113.689", moon)
             korvi_driver.KORVI = os.path.join(self.bin, "korvi")
             viewer = Korvi(x, folder).start()
             self.assertIsNotNone(viewer.window, "no window appeared")
