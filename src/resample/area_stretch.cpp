@@ -181,8 +181,7 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
    plan_averages(&plan, (uint32_t)xaxis.step, (uint32_t)yaxis.step);
    for (int y = y0; y < y1; y++, advance(&yaxis)) {
       uintptr_t row = bmp_write_line(dest, y);
-      average_row(&plan, source, yaxis.pos, yaxis.pos + yaxis.step);
-      plan.writer(&plan, row, x0, width);
+      average_row(&plan, source, yaxis.pos, yaxis.pos + yaxis.step, row, x0);
    }
    free(block);
 }

@@ -168,23 +168,20 @@ static const void *source_row(STRETCH_PLAN *plan, BITMAP *source, int y)
    return rows->slot[k];
 }
 
-/* Second pass: (wa x top + wb x bottom) >> 16 per lane, where a first-pass
- * value is 256 x high + low.  With wa + wb = 256 the sums of wa x high and
- * of wa x low are at most 255 x 256, and
- * (256 x highs + lows) >> 16 = (highs + (lows >> 8)) >> 8, all in 16 bits. */
-static inline LANES blend_lanes(LANES high0, LANES low0, LANES high1, LANES low1, uint16_t wa,
-                                uint16_t wb)
+/* Second pass: (wa x top + wb x bottom) >> 16 per lane (blend_sum in
+ * stretch_plan.h says how it stays within 16 bits). */
+static inline LANES blend_lanes(LANES high0, LANES low0, LANES high1, LANES low1, LANES wa,
+                                LANES wb)
 {
-   LANES highs = wa * high0 + wb * high1;
-   LANES lows = wa * low0 + wb * low1;
-   return (highs + (lows >> 8)) >> 8;
+   return blend_sum(high0, low0, high1, low1, wa, wb) >> 8;
 }
 
 /* The blocks' three channel vectors at a time. */
 static void blend_rows(const LANES *__restrict high0, const LANES *__restrict low0,
                        const LANES *__restrict high1, const LANES *__restrict low1,
-                       uint16_t wa, uint16_t wb, LANES *__restrict out, int blocks)
+                       uint16_t wa_all, uint16_t wb_all, LANES *__restrict out, int blocks)
 {
+   LANES wa = NO_LANES + wa_all, wb = NO_LANES + wb_all;
    for (int j = 0; j < blocks; j++, out += 4) {
       int i = 3 * j;
       out[0] = blend_lanes(high0[i], low0[i], high1[i], low1[i], wa, wb);
@@ -194,8 +191,9 @@ static void blend_rows(const LANES *__restrict high0, const LANES *__restrict lo
 }
 
 /* The rows ya (weight 256 - gb) and ya + 1 (weight gb, read only when gb is
- * not 0), each blended across the columns once. */
-static void blend_box_rows(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye)
+ * not 0), each blended across the columns once, stored from column X of ROW. */
+static void blend_box_rows(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye,
+                           uintptr_t row, int x)
 {
    int ya = (int)(ys >> 8), gb = (int)(ye & 255), n = 3 * plan->boxes.blocks;
    const LANES *top = (const LANES *)source_row(plan, source, ya);
@@ -203,8 +201,13 @@ static void blend_box_rows(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64
    const LANES *bottom = top;
    if (gb)
       bottom = (const LANES *)source_row(plan, source, ya + 1);
+   if (plan->blend_writer) {
+      plan->blend_writer(plan, top, bottom, (uint16_t)gb, row, x, plan->boxes.width);
+      return;
+   }
    blend_rows(top, top + n, bottom, bottom + n, (uint16_t)(256 - gb), (uint16_t)gb,
               plan->box_colors, plan->boxes.blocks);
+   plan->writer(plan, row, x, plan->boxes.width);
 }
 
 /* ---- Any boxes ---- */
@@ -266,10 +269,13 @@ static void sum_box_rows(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t
 }
 
 /* Contract in stretch_plan.h. */
-void average_row(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye)
+void average_row(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye, uintptr_t row,
+                 int x)
 {
-   if (plan->boxes.one_pixel)
-      blend_box_rows(plan, source, ys, ye);
-   else
-      sum_box_rows(plan, source, ys, ye);
+   if (plan->boxes.one_pixel) {
+      blend_box_rows(plan, source, ys, ye, row, x);
+      return;
+   }
+   sum_box_rows(plan, source, ys, ye);
+   plan->writer(plan, row, x, plan->boxes.width);
 }

@@ -9,7 +9,9 @@
  * Design decision: the box colours come in blocks of eight columns, a
  * vector of eight reds, one of greens, one of blues and one of zeros, so the
  * 15-, 16- and 32-bit writers pack eight pixels at a time and only the last
- * few pixels of a row one by one.
+ * few pixels of a row one by one.  At 15 and 16 bits, where packing costs
+ * as much as storing, the blending writers also do the one-pixel boxes'
+ * second pass, packing each block as it is blended.
  */
 #include <string.h>
 
@@ -50,14 +52,26 @@ void put_average_8(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
 
 /* ---- 15 and 16 bits: the top 5 bits of each channel, 6 of green at 16 ---- */
 
+static const int DROP_15[3] = {3, 3, 3};
+static const int DROP_16[3] = {3, 2, 3};
+
+static void blend_put_average_15(const STRETCH_PLAN *plan, const LANES *top,
+                                 const LANES *bottom, uint16_t wb, uintptr_t row, int x,
+                                 int count);
+static void blend_put_average_16(const STRETCH_PLAN *plan, const LANES *top,
+                                 const LANES *bottom, uint16_t wb, uintptr_t row, int x,
+                                 int count);
+
 void plan_dest_15(STRETCH_PLAN *plan)
 {
    set_shifts(plan, _rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15);
+   plan->blend_writer = blend_put_average_15;
 }
 
 void plan_dest_16(STRETCH_PLAN *plan)
 {
    set_shifts(plan, _rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16);
+   plan->blend_writer = blend_put_average_16;
 }
 
 /* Eight pixels at a time in 16-bit lanes, then the rest; each channel
@@ -79,14 +93,86 @@ static inline void put_packed_16(const STRETCH_PLAN *plan, uint16_t *out, int co
 
 void put_average_15(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
 {
-   static const int DROP_15[3] = {3, 3, 3};
    put_packed_16(plan, (uint16_t *)row + x, count, DROP_15);
 }
 
 void put_average_16(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
 {
-   static const int DROP_16[3] = {3, 2, 3};
    put_packed_16(plan, (uint16_t *)row + x, count, DROP_16);
+}
+
+/* Two rows as the first pass leaves them and their weights, for a blending
+ * writer. */
+typedef struct ROW_PAIR {
+   const LANES *top, *bottom;
+   int n; /* first-pass vectors of high bytes in a row */
+   LANES wa, wb;
+} ROW_PAIR;
+
+static ROW_PAIR pair_rows(const STRETCH_PLAN *plan, const LANES *top, const LANES *bottom,
+                          uint16_t wb)
+{
+   ROW_PAIR pair = {top, bottom, 3 * plan->boxes.blocks, NO_LANES + (uint16_t)(256 - wb),
+                    NO_LANES + wb};
+   return pair;
+}
+
+/* The channel vector J of the row, blend_sum of its two rows: the channel
+ * itself shifted left by 8, plus bits below that are dropped. */
+static inline LANES blend_channel(const ROW_PAIR *p, int j)
+{
+   return blend_sum(p->top[j], p->top[p->n + j], p->bottom[j], p->bottom[p->n + j], p->wa, p->wb);
+}
+
+/* A block's eight 15- or 16-bit pixels: a channel is blend_channel >> 8, so
+ * its field is blend_channel >> (8 + drop) << shift, one shift saved. */
+static inline LANES blend_pack_block(const ROW_PAIR *p, int j, const int down[3],
+                                     const int up[3])
+{
+   return ((blend_channel(p, j) >> down[0]) << up[0]) |
+          ((blend_channel(p, j + 1) >> down[1]) << up[1]) |
+          ((blend_channel(p, j + 2) >> down[2]) << up[2]);
+}
+
+/* Each block blended and packed; the last one, padded in the first pass,
+ * blended whole and stored in part. */
+static inline void blend_put_packed_16(const STRETCH_PLAN *plan, const ROW_PAIR *pair,
+                                       uint16_t *out, int count, const int drop[3])
+{
+   /* A copy, which the stores cannot reach, so the loop keeps it in
+    * registers. */
+   ROW_PAIR copy = *pair;
+   const ROW_PAIR *p = &copy;
+   int down[3], up[3];
+   for (int k = 0; k < 3; k++) {
+      down[k] = 8 + drop[k];
+      up[k] = plan->dest.shift[k];
+   }
+   int i = 0, j = 0;
+   for (; i + 8 <= count; i += 8, j += 3) {
+      LANES v = blend_pack_block(p, j, down, up);
+      memcpy(out + i, &v, sizeof(v));
+   }
+   if (i < count) {
+      LANES v = blend_pack_block(p, j, down, up);
+      memcpy(out + i, &v, (size_t)(count - i) * sizeof(uint16_t));
+   }
+}
+
+static void blend_put_average_15(const STRETCH_PLAN *plan, const LANES *top,
+                                 const LANES *bottom, uint16_t wb, uintptr_t row, int x,
+                                 int count)
+{
+   ROW_PAIR pair = pair_rows(plan, top, bottom, wb);
+   blend_put_packed_16(plan, &pair, (uint16_t *)row + x, count, DROP_15);
+}
+
+static void blend_put_average_16(const STRETCH_PLAN *plan, const LANES *top,
+                                 const LANES *bottom, uint16_t wb, uintptr_t row, int x,
+                                 int count)
+{
+   ROW_PAIR pair = pair_rows(plan, top, bottom, wb);
+   blend_put_packed_16(plan, &pair, (uint16_t *)row + x, count, DROP_16);
 }
 
 /* ---- 24 bits: one byte a channel ---- */

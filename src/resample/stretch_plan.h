@@ -35,6 +35,15 @@ typedef void (*BOX_SAMPLER)(const STRETCH_PLAN *plan, const uint8_t *row, uint32
  * bmp_write_line returns it). */
 typedef void (*AVERAGE_WRITER)(const STRETCH_PLAN *plan, uintptr_t row, int x, int count);
 
+/* A blending writer, for one-pixel boxes: the second pass and the packing
+ * in one loop, so that the box colours never go through memory.  TOP and
+ * BOTTOM are two rows as the first pass leaves them (the high bytes of all
+ * blocks, then the low bytes), weighed 256 - wb and wb; COUNT destination
+ * columns are stored from column X of the row that starts at ROW, the same
+ * bytes the plan's writer stores from the same box colours. */
+typedef void (*BLEND_WRITER)(const STRETCH_PLAN *plan, const LANES *top, const LANES *bottom,
+                             uint16_t wb, uintptr_t row, int x, int count);
+
 /* How the source is read: set by the source depth's plan_source_N. */
 typedef struct SOURCE_FORMAT {
    int first, count;         /* the source rectangle's columns */
@@ -105,6 +114,7 @@ typedef struct STRETCH_PLAN {
    BOX_SAMPLER sampler;
    SOURCE_FORMAT source;
    AVERAGE_WRITER writer;
+   BLEND_WRITER blend_writer; /* null where the depth has none */
    DEST_FORMAT dest;
    COLUMN_BOXES boxes;
    ROW_CACHE rows;
@@ -139,6 +149,20 @@ static inline bool channel_bytes_32(int channel_at[4])
    return true;
 }
 
+/* The second pass of one-pixel boxes before its last shift:
+ * wa x top + wb x bottom (wa + wb = 256) of first-pass values
+ * 256 x high + low, divided by 256.  With wa + wb = 256 the sums of wa x high
+ * and of wa x low are at most 255 x 256, and
+ * (256 x highs + lows) >> 8 = highs + (lows >> 8) < 2^16, so all of it stays
+ * in 16 bits; shifted right by 8 more it is the box's channel. */
+static inline LANES blend_sum(LANES high0, LANES low0, LANES high1, LANES low1, LANES wa,
+                              LANES wb)
+{
+   LANES highs = wa * high0 + wb * high1;
+   LANES lows = wa * low0 + wb * low1;
+   return highs + (lows >> 8);
+}
+
 /* ---- Source depths (source_depths.cpp) ----
  * plan_source_N sets what box_average_N reads from Allegro's current layout,
  * scale tables and palette, and the lane map. */
@@ -170,12 +194,16 @@ void set_column_box(STRETCH_PLAN *plan, int x, int64_t xs, int64_t xe);
 void plan_averages(STRETCH_PLAN *plan, uint32_t xstep, uint32_t ystep);
 
 /* Averages the boxes of one destination row, rows YS <= y < YE of SOURCE in
- * 1/256 source pixel, into the plan's box colours. */
-void average_row(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye);
+ * 1/256 source pixel, and stores them from column X of the row that starts
+ * at ROW: through the plan's blending writer where it has one and the boxes
+ * are one pixel, else into the plan's box colours and through its writer. */
+void average_row(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye, uintptr_t row,
+                 int x);
 
 /* ---- Destination depths (dest_depths.cpp) ----
- * plan_dest_N sets how put_average_N packs from Allegro's current layout;
- * 8 bits packs through makecol8 and needs no plan. */
+ * plan_dest_N sets how put_average_N packs from Allegro's current layout,
+ * and the blending writer where the depth has one (15 and 16 bits); 8 bits
+ * packs through makecol8 and needs no plan. */
 void plan_dest_15(STRETCH_PLAN *plan);
 void plan_dest_16(STRETCH_PLAN *plan);
 void plan_dest_24(STRETCH_PLAN *plan);
