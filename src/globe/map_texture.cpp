@@ -87,12 +87,11 @@ static inline int scale_shade(const SHADE_SCALE *s, float v)
    return shade_channel(offset, s->range);
 }
 
-/* Writes 360 packed colours as row Y of a memory bitmap, straight into its
- * row (the same pixels putpixel would write, a tenth of the time). */
-static void write_cell_row(BITMAP *cells, int y, const int *colours)
+/* Writes 360 packed colours of DEPTH as one row of pixels (the same pixels
+ * putpixel would write, a tenth of the time). */
+static void write_cell_row(unsigned char *row, int depth, const int *colours)
 {
-   unsigned char *row = cells->line[y];
-   switch (bitmap_color_depth(cells)) {
+   switch (depth) {
    case 8:
       for (int x = 0; x < GRID_COLS; x++) row[x] = (unsigned char)colours[x];
       break;
@@ -113,12 +112,36 @@ static void write_cell_row(BITMAP *cells, int y, const int *colours)
    }
 }
 
+/* One packed colour of DEPTH as pixel X of a row, as write_cell_row puts it. */
+static inline void put_cell(unsigned char *row, int depth, int x, int colour)
+{
+   switch (depth) {
+   case 8:
+      row[x] = (unsigned char)colour;
+      break;
+   case 15:
+   case 16:
+      ((uint16_t *)row)[x] = (uint16_t)colour;
+      break;
+   case 24:
+      row[3 * x] = (unsigned char)colour;
+      row[3 * x + 1] = (unsigned char)(colour >> 8);
+      row[3 * x + 2] = (unsigned char)(colour >> 16);
+      break;
+   case 32:
+      ((uint32_t *)row)[x] = (uint32_t)colour;
+      break;
+   }
+}
+
 /* The grey shades of one grid on one scale, kept from one repaint to the
  * next: the grids and their bounds do not change after start-up, so a
  * repaint need not shade 64,800 cells again.  A copy of the grid proves it
- * unchanged (comparing costs a tenth of shading). */
+ * unchanged (comparing costs a tenth of shading); the generation counts the
+ * times the shades were made. */
 typedef struct SHADE_CACHE {
    int valid;
+   unsigned generation;
    double lo, range;
    float grid[GRID_CELLS];
    unsigned char shade[GRID_CELLS];
@@ -128,12 +151,12 @@ typedef struct SHADE_CACHE {
  * one for each layer key (range rounded to float). */
 static SHADE_CACHE elevation_shades, layer_shades[3];
 
-static const unsigned char *cached_grey_shades(SHADE_CACHE *cache, const float *grid,
-                                               double lo, double range)
+static const SHADE_CACHE *cached_grey_shades(SHADE_CACHE *cache, const float *grid, double lo,
+                                             double range)
 {
    if (cache->valid && cache->lo == lo && cache->range == range &&
        memcmp(cache->grid, grid, sizeof cache->grid) == 0)
-      return cache->shade;
+      return cache;
    SHADE_SCALE grey = shade_scale(lo, range);
    for (int i = 0; i < GRID_CELLS; i++)
       cache->shade[i] = (unsigned char)scale_shade(&grey, grid[i]);
@@ -141,22 +164,62 @@ static const unsigned char *cached_grey_shades(SHADE_CACHE *cache, const float *
    cache->lo = lo;
    cache->range = range;
    cache->valid = 1;
-   return cache->shade;
+   cache->generation++;
+   return cache;
 }
 
-/* Paints the grey SHADES of the cells, row 0 at the top. */
-static void paint_grey_cells(BITMAP *cells, const unsigned char *shades)
+/* The last grey cell image packed, with what made it: the shades (their
+ * cache and its generation), the depth and the packed greys, which follow
+ * the colour layout and the palette.  While they stay, a repaint copies its
+ * rows instead of packing 64,800 cells.  Owned by grey_pixels. */
+static struct {
+   const SHADE_CACHE *cache;
+   unsigned generation;
+   int depth;
+   int colours[256];
+   unsigned char pixels[4 * GRID_CELLS];
+} grey_image;
+
+/* The grey image of CACHE's shades at DEPTH, rows of 360 pixels one after
+ * the other; make_shade_tables must have run for this paint. */
+static const unsigned char *grey_pixels(const SHADE_CACHE *cache, int depth)
 {
+   if (grey_image.cache == cache && grey_image.generation == cache->generation &&
+       grey_image.depth == depth &&
+       memcmp(grey_image.colours, grey_colours, sizeof grey_colours) == 0)
+      return grey_image.pixels;
    int colours[GRID_COLS];
-   make_shade_tables();
+   size_t stride = GRID_COLS * (size_t)((depth + 7) / 8);
+   const unsigned char *shades = cache->shade;
    for (int i = 0; i < GRID_ROWS; i++, shades += GRID_COLS) {
       for (int j = 0; j < GRID_COLS; j++)
          colours[j] = grey_colours[shades[j]];
-      write_cell_row(cells, i, colours);
+      write_cell_row(grey_image.pixels + i * stride, depth, colours);
    }
+   grey_image.cache = cache;
+   grey_image.generation = cache->generation;
+   grey_image.depth = depth;
+   memcpy(grey_image.colours, grey_colours, sizeof grey_colours);
+   return grey_image.pixels;
 }
 
-static const unsigned char *elevation_grey(void)
+/* Copies row Y of the grey image PIXELS into row Y of CELLS. */
+static unsigned char *copy_grey_row(BITMAP *cells, const unsigned char *pixels, int y)
+{
+   size_t stride = GRID_COLS * (size_t)((bitmap_color_depth(cells) + 7) / 8);
+   return (unsigned char *)memcpy(cells->line[y], pixels + y * stride, stride);
+}
+
+/* Paints the grey shades of CACHE into the cells, row 0 at the top. */
+static void paint_grey_cells(BITMAP *cells, const SHADE_CACHE *cache)
+{
+   make_shade_tables();
+   const unsigned char *pixels = grey_pixels(cache, bitmap_color_depth(cells));
+   for (int i = 0; i < GRID_ROWS; i++)
+      copy_grey_row(cells, pixels, i);
+}
+
+static const SHADE_CACHE *elevation_grey(void)
 {
    return cached_grey_shades(&elevation_shades, topo_grid, topo_min,
                              (double)topo_max - (double)topo_min);
@@ -170,21 +233,21 @@ void paint_elevation_cells(BITMAP *cells)
 
 /* The elevation under water at LEVEL where a cell's KEY (its own height for
  * the bathtub, its spill level for an ocean) is below it, in the blue of
- * its own height; every other cell in its grey.  A key at the water line
- * is dry. */
+ * its own height; every other cell in its grey, copied from the grey image.
+ * A key at the water line is dry. */
 static void paint_water_cells(BITMAP *cells, int level, const float *keys)
 {
-   int colours[GRID_COLS];
-   const unsigned char *grey = elevation_grey();
+   int depth = bitmap_color_depth(cells);
    SHADE_SCALE blue = shade_scale(topo_min, (double)level - (double)topo_min);
 
    make_shade_tables();
-   for (int i = 0; i < GRID_ROWS; i++, grey += GRID_COLS, keys += GRID_COLS) {
+   const unsigned char *pixels = grey_pixels(elevation_grey(), depth);
+   for (int i = 0; i < GRID_ROWS; i++, keys += GRID_COLS) {
       const float *h = topo_grid + i * GRID_COLS;
+      unsigned char *row = copy_grey_row(cells, pixels, i);
       for (int j = 0; j < GRID_COLS; j++)
-         colours[j] = (double)keys[j] >= (double)level ? grey_colours[grey[j]]
-                                                       : blue_colours[scale_shade(&blue, h[j])];
-      write_cell_row(cells, i, colours);
+         if (!((double)keys[j] >= (double)level))
+            put_cell(row, depth, j, blue_colours[scale_shade(&blue, h[j])]);
    }
 }
 
