@@ -67,23 +67,25 @@ static SHADE_SCALE shade_scale(double lo, double range)
 /* The shade of V, exactly shade_channel(v - lo, range), without its division
  * where that cannot matter: a repaint shades every cell, 50 times a second.
  * The product with the reciprocal lies within 1e-12 of the quotient's value,
- * so wherever it is clearly away from a whole number (and from the clamps)
- * its truncation is the quotient's; elsewhere, and for a range of 0 or NaN,
- * the exact rule decides. */
+ * so wherever it is clearly away from a whole number (its truncations 1e-9
+ * below and above agree) and from the clamps, its truncation is the
+ * quotient's; elsewhere, and for a range of 0 or NaN, the exact rule
+ * decides.  The two truncations do not wait on each other. */
 static inline int scale_shade(const SHADE_SCALE *s, float v)
 {
    double offset = (double)v - s->lo;
    double g = offset * s->scale;
-   if (g >= 255.5)
-      return 255;
    if (g > 0.5 && g < 254.5) {
-      int k = (int)g;
-      double fraction = g - k;
-      if (fraction > 1e-9 && fraction < 1.0 - 1e-9)
-         return k;
+      int below = (int)(g - 1e-9), above = (int)(g + 1e-9);
+      if (below == above)
+         return below;
    }
-   if (g <= -0.5)
+   else if (g >= 255.5) {
+      return 255;
+   }
+   else if (g <= -0.5) {
       return 0;
+   }
    return shade_channel(offset, s->range);
 }
 

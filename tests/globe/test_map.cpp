@@ -37,8 +37,9 @@ int reference_colour(int cell, int level, bool flood)
    return makecol(g, g, g);
 }
 
-/* Random elevations, some outside the bounds, and every shade's exact
- * boundary with its float neighbours: where rounding could tip a shade. */
+/* Random elevations, some outside the bounds, and every grey shade's exact
+ * boundary with its float neighbours, and every blue one's at level 500:
+ * where rounding could tip a shade. */
 void fill_random_topo(unsigned seed)
 {
    srand(seed);
@@ -46,13 +47,16 @@ void fill_random_topo(unsigned seed)
    topo_max = 20000.f;
    for (int i = 0; i < GRID_CELLS; i++)
       topo_grid[i] = (float)(rand() % 30000 - 9000);
-   for (int k = 0, i = 10; k <= 255; k++) {
-      float step = (float)(-8000.0 + k * 28000.0 / 255.0);
-      for (int n = -3; n <= 3; n++, i++) {
-         float v = step;
-         for (int m = 0; m < abs(n); m++)
-            v = nextafterf(v, n < 0 ? -FLT_MAX : FLT_MAX);
-         topo_grid[i] = v;
+   const double ranges[2] = {28000.0, 8500.0};
+   for (int r = 0, i = 10; r < 2; r++) {
+      for (int k = 0; k <= 255; k++) {
+         float step = (float)(-8000.0 + k * ranges[r] / 255.0);
+         for (int n = -3; n <= 3; n++, i++) {
+            float v = step;
+            for (int m = 0; m < abs(n); m++)
+               v = nextafterf(v, n < 0 ? -FLT_MAX : FLT_MAX);
+            topo_grid[i] = v;
+         }
       }
    }
    topo_grid[0] = topo_min;
@@ -79,6 +83,28 @@ TEST_F(MapTest, CellImagesMatchPutpixelAtEveryDepth)
                          getpixel(cells, j, i))
                   << "depth " << depth << " flood " << flood << " at " << j << "," << i;
       }
+      destroy_bitmap(cells);
+   }
+}
+
+/* Heights whose shade at level -7895 (a range of 105 m) the product with
+ * the reciprocal puts one below the quotient's: the fast path must leave
+ * them to the exact rule. */
+TEST_F(MapTest, BlueShadesWhereTheReciprocalFallsShort)
+{
+   const float heights[] = {-7979.f, -7958.f, -7951.f, -7923.f, -7916.f, -7909.f, -7902.f};
+   const int level = -7895;
+   fill_random_topo(3);
+   for (int i = 0; i < 7; i++)
+      topo_grid[10 + i] = heights[i];
+   for (int depth : {16, 32}) {
+      set_color_depth(depth);
+      BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+      ASSERT_TRUE(cells != NULL);
+      paint_flood_cells(cells, level);
+      for (int i = 0; i < 7; i++)
+         EXPECT_EQ(reference_colour(10 + i, level, true), getpixel(cells, 10 + i, 0))
+            << "depth " << depth << " height " << heights[i];
       destroy_bitmap(cells);
    }
 }
