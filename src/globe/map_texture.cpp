@@ -51,44 +51,6 @@ static void make_shade_tables(void)
    }
 }
 
-/* A scale of shades from LO over RANGE, with the reciprocal that makes it
- * fast. */
-typedef struct SHADE_SCALE {
-   double lo, range, scale;
-} SHADE_SCALE;
-
-static SHADE_SCALE shade_scale(double lo, double range)
-{
-   bool divisible = range != 0.0 && range == range;
-   SHADE_SCALE s = {lo, range, divisible ? 255.0 / range : 0.0};
-   return s;
-}
-
-/* The shade of V, exactly shade_channel(v - lo, range), without its division
- * where that cannot matter: a repaint shades every cell, 50 times a second.
- * The product with the reciprocal lies within 1e-12 of the quotient's value,
- * so wherever it is clearly away from a whole number (its truncations 1e-9
- * below and above agree) and from the clamps, its truncation is the
- * quotient's; elsewhere, and for a range of 0 or NaN, the exact rule
- * decides.  The two truncations do not wait on each other. */
-static inline int scale_shade(const SHADE_SCALE *s, float v)
-{
-   double offset = (double)v - s->lo;
-   double g = offset * s->scale;
-   if (g > 0.5 && g < 254.5) {
-      int below = (int)(g - 1e-9), above = (int)(g + 1e-9);
-      if (below == above)
-         return below;
-   }
-   else if (g >= 255.5) {
-      return 255;
-   }
-   else if (g <= -0.5) {
-      return 0;
-   }
-   return shade_channel(offset, s->range);
-}
-
 /* Writes 360 packed colours of DEPTH as one row of pixels (the same pixels
  * putpixel would write, a tenth of the time). */
 static void write_cell_row(unsigned char *row, int depth, const int *colours)
