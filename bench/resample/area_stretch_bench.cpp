@@ -4,7 +4,8 @@
  *
  * Allegro's stretch_blit copies the nearest pixel and is the floor for any
  * resize; pixman's bilinear scaling of a8r8g8b8 images is the fastest
- * blending resampler at hand.  Compare times within one run only; on a
+ * blending resampler at hand; reading every source row once and writing
+ * every destination row once, by memcpy, is the floor of memory traffic.  Compare times within one run only; on a
  * shared machine run with --benchmark_repetitions=9
  * --benchmark_enable_random_interleaving=true, so that a change of load
  * falls on all of them alike.
@@ -16,6 +17,7 @@
 #include <errno.h>
 #include <pixman.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <random>
 #include <vector>
@@ -60,6 +62,28 @@ static void bm_allegro_stretch_blit(benchmark::State &state)
    time_bitmap_stretch(state, stretch_blit);
 }
 
+/* Every source row read and every destination row written once, as memcpy
+ * does it.  Arguments: depth, destination width, destination height. */
+static void bm_read_write_floor(benchmark::State &state)
+{
+   int depth = (int)state.range(0), dw = (int)state.range(1), dh = (int)state.range(2);
+   int bytes = (depth + 7) / 8;
+   BITMAP *source = random_bitmap(depth, SOURCE_W, SOURCE_H);
+   BITMAP *dest = create_bitmap_ex(depth, dw, dh);
+   std::vector<unsigned char> row((size_t)MAX(SOURCE_W, dw) * bytes);
+   for (auto _ : state) {
+      for (int y = 0; y < SOURCE_H; y++)
+         memcpy(row.data(), source->line[y], (size_t)SOURCE_W * bytes);
+      benchmark::DoNotOptimize(row.data());
+      for (int y = 0; y < dh; y++)
+         memcpy(dest->line[y], row.data(), (size_t)dw * bytes);
+      benchmark::ClobberMemory();
+   }
+   state.SetItemsProcessed(state.iterations() * dw * dh);
+   destroy_bitmap(source);
+   destroy_bitmap(dest);
+}
+
 /* Arguments: destination width, destination height.  Pad repeat keeps the
  * edge samples inside the image, as the area stretch does. */
 static void bm_pixman_bilinear(benchmark::State &state)
@@ -99,6 +123,7 @@ static void bitmap_sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(bm_area_stretch_blit)->Apply(bitmap_sizes);
 BENCHMARK(bm_allegro_stretch_blit)->Apply(bitmap_sizes);
+BENCHMARK(bm_read_write_floor)->Apply(bitmap_sizes);
 BENCHMARK(bm_pixman_bilinear)
    ->ArgNames({"w", "h"})
    ->Args({512, 256})
