@@ -9,9 +9,10 @@
  * Design decision: the box colours come in blocks of eight columns, a
  * vector of eight reds, one of greens, one of blues and one of zeros, so the
  * 15-, 16- and 32-bit writers pack eight pixels at a time and only the last
- * few pixels of a row one by one.  At 15 and 16 bits, where packing costs
- * as much as storing, the blending writers also do the one-pixel boxes'
- * second pass, packing each block as it is blended.
+ * few pixels of a row one by one.  At 15 and 16 bits, and at 32 in layouts
+ * whose top byte is empty (Allegro's own), the blending writers also do the
+ * one-pixel boxes' second pass, packing each block as it is blended, so the
+ * box colours never go through memory.
  */
 #include <string.h>
 
@@ -195,10 +196,16 @@ void put_average_24(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
 
 /* Whether the channels fill three whole bytes, as in Allegro's own layouts,
  * and which channel lies in each byte. */
+static void blend_put_average_32(const STRETCH_PLAN *plan, const LANES *top,
+                                 const LANES *bottom, uint16_t wb, uintptr_t row, int x,
+                                 int count);
+
 void plan_dest_32(STRETCH_PLAN *plan)
 {
    set_shifts(plan, _rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32);
    plan->dest.whole_bytes_32 = channel_bytes_32(plan->dest.channel_in_byte_32);
+   bool top_byte_empty = plan->dest.whole_bytes_32 && plan->dest.channel_in_byte_32[3] == 3;
+   plan->blend_writer = top_byte_empty ? blend_put_average_32 : NULL;
 }
 
 /* Eight pixels at a time.  With whole bytes the low and the high 16 bits of
@@ -233,4 +240,38 @@ void put_average_32(const STRETCH_PLAN *plan, uintptr_t row, int x, int count)
    static const int NO_DROP[3] = {0, 0, 0};
    for (; i < count; i++)
       out[i] = pack_channels(plan, i, NO_DROP);
+}
+
+/* Eight pixels of a layout whose channels fill the three low bytes, AT
+ * naming each byte's: the low 16 bits are the first two bytes (the first
+ * byte blend_channel >> 8, the second blend_channel with the bits below 8
+ * cleared), the high 16 bits the third byte. */
+static inline void blend_pack_32(const ROW_PAIR *p, int j, const int at[3], WORDS out[2])
+{
+   LANES low = (blend_channel(p, j + at[0]) >> 8) | (blend_channel(p, j + at[1]) & (uint16_t)0xff00);
+   LANES high = blend_channel(p, j + at[2]) >> 8;
+   out[0] = (WORDS)__builtin_shufflevector(low, high, INTERLEAVE_FIRST);
+   out[1] = (WORDS)__builtin_shufflevector(low, high, INTERLEAVE_SECOND);
+}
+
+/* The blending writer of those layouts; the last block, padded in the first
+ * pass, blended whole and stored in part. */
+static void blend_put_average_32(const STRETCH_PLAN *plan, const LANES *top,
+                                 const LANES *bottom, uint16_t wb, uintptr_t row, int x,
+                                 int count)
+{
+   const ROW_PAIR pair = pair_rows(plan, top, bottom, wb);
+   uint32_t *out = (uint32_t *)row + x;
+   const int at[3] = {plan->dest.channel_in_byte_32[0], plan->dest.channel_in_byte_32[1],
+                      plan->dest.channel_in_byte_32[2]};
+   WORDS words[2];
+   int i = 0, j = 0;
+   for (; i + 8 <= count; i += 8, j += 3) {
+      blend_pack_32(&pair, j, at, words);
+      memcpy(out + i, words, sizeof(words));
+   }
+   if (i < count) {
+      blend_pack_32(&pair, j, at, words);
+      memcpy(out + i, words, (size_t)(count - i) * sizeof(uint32_t));
+   }
 }

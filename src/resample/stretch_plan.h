@@ -202,8 +202,9 @@ void average_row(STRETCH_PLAN *plan, BITMAP *source, int64_t ys, int64_t ye, uin
 
 /* ---- Destination depths (dest_depths.cpp) ----
  * plan_dest_N sets how put_average_N packs from Allegro's current layout,
- * and the blending writer where the depth has one (15 and 16 bits); 8 bits
- * packs through makecol8 and needs no plan. */
+ * and the blending writer where the depth has one (15 and 16 bits, and 32
+ * when the top byte is empty); 8 bits packs through makecol8 and needs no
+ * plan. */
 void plan_dest_15(STRETCH_PLAN *plan);
 void plan_dest_16(STRETCH_PLAN *plan);
 void plan_dest_24(STRETCH_PLAN *plan);
