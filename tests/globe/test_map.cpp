@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include "viewer_state.h"
+#include "colour.h"
 #include "data.h"
 #include "globe.h"
 #include "surface.h"
@@ -137,6 +138,47 @@ TEST_F(MapTest, FloodShowsWaterLineGreyMinimumBlackAndNothingBelowTheMinimum)
    }
    destroy_bitmap(plain);
    destroy_bitmap(flooded);
+}
+
+/* Each cell of the flood's cell image at every depth against the shared
+ * painter's colour of it, packed as makecol packs it. */
+void check_coloured_cells(int relief)
+{
+   static unsigned char rgb[3 * GRID_CELLS];
+   PAINT_PLAN p;
+   plan_layer_paint(LAYER_ELEVATION, WATER_BELOW, 500, NULL, &p);
+   paint_cells_rgb(&p, rgb);
+   for (int depth : DEPTHS) {
+      set_color_depth(depth);
+      BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+      ASSERT_TRUE(cells != NULL);
+      paint_flood_cells(cells, 500);
+      int wrong = -1;
+      for (int i = 0; i < GRID_CELLS && wrong < 0; i++) {
+         const unsigned char *c = rgb + 3 * i;
+         if (makecol(c[0], c[1], c[2]) != getpixel(cells, i % GRID_COLS, i / GRID_COLS))
+            wrong = i;
+      }
+      destroy_bitmap(cells);
+      ASSERT_EQ(-1, wrong) << "depth " << depth << " relief " << relief;
+   }
+}
+
+/* The coloured cell image, with and without relief; the grey comes back at
+ * the end, for the tests that expect it. */
+TEST_F(MapTest, ColouredCellsArePackedAsMakecolPacksThem)
+{
+   if (load_colour_choices(GMT_CPT_FOLDER) < 2 || !cycle_colour(LAYER_ELEVATION))
+      GTEST_SKIP() << "no colour table (gmt-common missing?)";
+   fill_random_topo(11);
+   for (int relief = 0; relief < 2; relief++) {
+      if (relief_on != relief)
+         toggle_relief();
+      check_coloured_cells(relief);
+   }
+   toggle_relief();
+   while (layer_in_colour(LAYER_ELEVATION))
+      cycle_colour(LAYER_ELEVATION);
 }
 
 TEST_F(MapTest, InvertedHeaderPaintsTheInvertedRamp)
