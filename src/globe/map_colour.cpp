@@ -36,32 +36,18 @@ static PACKING packing_of(int depth)
    return k;
 }
 
-/* Each channel's byte values packed into place, one table a channel, so a
- * pixel is three lookups and two ors (variable shifts serialise on x86). */
-typedef struct PACKED_CHANNELS {
-   uint32_t part[3][256];
-} PACKED_CHANNELS;
-
-static void pack_channels(const PACKING *k, PACKED_CHANNELS *t)
+static uint32_t pack(const PACKING *k, const unsigned char *c)
 {
-   for (int c = 0; c < 3; c++)
-      for (int v = 0; v < 256; v++)
-         t->part[c][v] = (uint32_t)((v >> k->drop[c]) << k->shift[c]);
-}
-
-static inline uint32_t pack(const PACKED_CHANNELS *t, const unsigned char *c)
-{
-   return t->part[0][c[0]] | t->part[1][c[1]] | t->part[2][c[2]];
+   return (uint32_t)((c[0] >> k->drop[0]) << k->shift[0] | (c[1] >> k->drop[1]) << k->shift[1] |
+                     (c[2] >> k->drop[2]) << k->shift[2]);
 }
 
 /* RGB's rows into CELLS, each pixel packed for the bitmap's depth as
  * makecol would (8 bits through the palette), the depth chosen once. */
 static void write_rgb_cells(BITMAP *cells, const unsigned char *rgb)
 {
-   static PACKED_CHANNELS t; /* owned here: made afresh by every call */
    int depth = bitmap_color_depth(cells);
    PACKING k = packing_of(depth);
-   pack_channels(&k, &t);
    for (int y = 0; y < GRID_ROWS; y++) {
       unsigned char *row = cells->line[y];
       if (depth == 8) {
@@ -69,17 +55,17 @@ static void write_rgb_cells(BITMAP *cells, const unsigned char *rgb)
             row[x] = (unsigned char)makecol8(rgb[0], rgb[1], rgb[2]);
       } else if (depth <= 16) {
          for (int x = 0; x < GRID_COLS; x++, rgb += 3)
-            ((uint16_t *)row)[x] = (uint16_t)pack(&t, rgb);
+            ((uint16_t *)row)[x] = (uint16_t)pack(&k, rgb);
       } else if (depth == 24) {
          for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
-            uint32_t c = pack(&t, rgb);
+            uint32_t c = pack(&k, rgb);
             row[3 * x] = (unsigned char)c;
             row[3 * x + 1] = (unsigned char)(c >> 8);
             row[3 * x + 2] = (unsigned char)(c >> 16);
          }
       } else {
          for (int x = 0; x < GRID_COLS; x++, rgb += 3)
-            ((uint32_t *)row)[x] = pack(&t, rgb);
+            ((uint32_t *)row)[x] = pack(&k, rgb);
       }
    }
 }
