@@ -22,7 +22,7 @@ from korvi_driver import GRID_TOOL, KorviTestCase, grid_bytes, grid_from, lit_di
 
 PLAIN, RIM = 1000.0, 2000.0
 CRATER = (89, 90)   # the cell at the disc's centre once the globe faces the eye
-DEEP = (89, 68)     # 0.7 radii to the right of it
+DEEP = (89, 68)     # 0.6 radii to the right of it
 LOWEST = -2600.0
 
 OCEAN_TITLE = re.compile(r"^korvi: (?:(\S+ \S+)  elevation \S+  inertia \S+  albedo \S+  "
@@ -191,9 +191,11 @@ class Ocean(KorviTestCase):
         crater = run.wait_for_title(lambda t: "elevation -1000" in t).split("  ")[0][7:]
         self.press_c(run, OCEAN_TITLE.match)
 
-        # The pointer over the other basin: it joins the crater's ocean over the rims.
-        run.move_pointer_to(round(cx + 0.7 * radius), round(cy))
-        joins = run.wait_for_title(lambda t: OCEAN_TITLE.match(t) and "joins at 2000" in t)
+        # The pointer over the middle of the other basin's floor (its rim
+        # begins 0.7 radii out): it joins the crater's ocean over the rims.
+        run.move_pointer_to(round(cx + 0.6 * radius), round(cy))
+        joins = run.wait_for_title(lambda t: OCEAN_TITLE.match(t) and "joins at 2000" in t and
+                                   ("elevation -500 " in t or "elevation -2600 " in t))
         basin_cell = OCEAN_TITLE.match(joins).group(1)
         title = self.add_source(run, OCEANS_TITLE.match)
         match = OCEANS_TITLE.match(title)
