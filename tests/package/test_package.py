@@ -95,6 +95,16 @@ class Package(unittest.TestCase):
         with gzip.open(os.path.join(self.man, name + ".1.gz"), "rt") as f:
             return f.read()
 
+    def check_moon_example(self, tool, folder):
+        """korvi-grid example --body moon, run from the package, reads the
+        LOLA product the package installs and writes its heights."""
+        moon_data = os.path.join(self.root, "usr", "share", "korvi", "moon")
+        self.assertEqual(["LDEM_4.IMG", "LDEM_4.LBL", "README.md"], sorted(os.listdir(moon_data)))
+        moon = run(tool, "example", "--body", "moon", os.path.join(folder.path, "moon")).stdout
+        used = re.match(r"^(.*): 1440 x 720 samples", moon).group(1)
+        self.assertEqual(os.path.join(moon_data, "LDEM_4.LBL"), os.path.normpath(used))
+        self.assertIn("minimum -8192.706, maximum 9113.689", moon)
+
     def test_package_name_fields_and_dependencies(self):
         self.assertEqual("korvi_%s_amd64.deb" % VERSION, os.path.basename(self.deb))
         fields = run("dpkg-deb", "-f", self.deb).stdout
@@ -177,12 +187,7 @@ class Package(unittest.TestCase):
             self.assertIn("wrote %s/topo.dat: minimum -7487.360, maximum 20474.710" % mars,
                           summary)
             # The Moon likewise, from the LOLA product the package installs.
-            moon_data = os.path.join(self.root, "usr", "share", "korvi", "moon")
-            self.assertEqual(["LDEM_4.IMG", "LDEM_4.LBL", "README.md"], sorted(os.listdir(moon_data)))
-            moon = run(tool, "example", "--body", "moon", os.path.join(folder.path, "moon")).stdout
-            used = re.match(r"^(.*): 1440 x 720 samples", moon).group(1)
-            self.assertEqual(os.path.join(moon_data, "LDEM_4.LBL"), os.path.normpath(used))
-            self.assertIn("minimum -8192.706, maximum 9113.689", moon)
+            self.check_moon_example(tool, folder)
             korvi_driver.KORVI = os.path.join(self.bin, "korvi")
             viewer = Korvi(x, folder)
             viewer.cwd = mars
@@ -240,12 +245,7 @@ class Package(unittest.TestCase):
         try:
             run(tool, "synth", folder.path)
             # The Moon likewise, from the LOLA product the package installs.
-            moon_data = os.path.join(self.root, "usr", "share", "korvi", "moon")
-            self.assertEqual(["LDEM_4.IMG", "LDEM_4.LBL", "README.md"], sorted(os.listdir(moon_data)))
-            moon = run(tool, "example", "--body", "moon", os.path.join(folder.path, "moon")).stdout
-            used = re.match(r"^(.*): 1440 x 720 samples", moon).group(1)
-            self.assertEqual(os.path.join(moon_data, "LDEM_4.LBL"), os.path.normpath(used))
-            self.assertIn("minimum -8192.706, maximum 9113.689", moon)
+            self.check_moon_example(tool, folder)
             korvi_driver.KORVI = os.path.join(self.bin, "korvi")
             viewer = Korvi(x, folder).start()
             self.assertIsNotNone(viewer.window, "no window appeared")
