@@ -34,6 +34,7 @@
 #include "surface.h"
 #include "program.h"
 #include "view_bench.h"
+#include "workers.h"
 
 static BITMAP *cells;
 
@@ -41,6 +42,31 @@ static void whole_repaint(void)
 {
    paint_flood_map();
    glFinish();
+}
+
+/* The same repaint in one band on this thread, the others' peer. */
+static void whole_repaint_one_band(void)
+{
+   set_worker_slots(1);
+   paint_flood_map();
+   glFinish();
+   set_worker_slots(0);
+}
+
+static void whole_repaint_two_bands(void)
+{
+   set_worker_slots(2);
+   paint_flood_map();
+   glFinish();
+   set_worker_slots(0);
+}
+
+static void whole_repaint_four_bands(void)
+{
+   set_worker_slots(4);
+   paint_flood_map();
+   glFinish();
+   set_worker_slots(0);
 }
 
 static void upload_alone(void)
@@ -230,15 +256,18 @@ int main(int argc, char **argv)
    water_level = 0;
    printf("colour depth asked %d, bitmaps at %d bits\n", depth, bitmap_color_depth(map_bitmap));
 
-   BENCH_LOOP repaint[7] = {{"whole repaint", whole_repaint, {}},
+   BENCH_LOOP repaint[10] = {{"whole repaint", whole_repaint, {}},
                             {"upload alone", upload_alone, {}},
                             {"cell image alone", paint_cells_alone, {}},
                             {"stretch alone", stretch_alone, {}},
                             {"GL rows alone (of the decoded upload)", convert_alone, {}},
                             {"allegro_gl_make_texture", make_texture_alone, {}},
-                            {"bare glTexSubImage2D (floor of the upload)", bare_sub_image, {}}};
-   run_rounds(repaint, 7, seconds);
-   print_loops(repaint, 7);
+                            {"bare glTexSubImage2D (floor of the upload)", bare_sub_image, {}},
+                            {"whole repaint, one thread", whole_repaint_one_band, {}},
+                            {"whole repaint, two threads", whole_repaint_two_bands, {}},
+                            {"whole repaint, four threads", whole_repaint_four_bands, {}}};
+   run_rounds(repaint, 10, seconds);
+   print_loops(repaint, 10);
    printf("   whole repaint / upload alone = %.2f (time; median of the rounds)\n",
           median_ratio(&repaint[1], &repaint[0]));
    printf("   upload / bare glTexSubImage2D = %.2f (time; median of the rounds)\n",

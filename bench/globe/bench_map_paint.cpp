@@ -11,6 +11,9 @@
 #include "data.h"
 #include "globe.h"
 #include "surface.h"
+#include "map_paint.h"
+#include "resample.h"
+#include "workers.h"
 
 static void set_up(int depth)
 {
@@ -88,6 +91,37 @@ static void copy_cells(benchmark::State &state)
    destroy_bitmap(cells);
 }
 
+/* The flood's map picture, painted and stretched in bands on the second
+ * argument's threads, beside the same on this thread in one piece. */
+static void flood_map_in_bands(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   set_worker_slots((int)state.range(1));
+   BITMAP *map = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+   CELL_PAINT p;
+   for (auto _ : state) {
+      plan_flood_cells(&p, bitmap_color_depth(map), 3000);
+      paint_map_in_bands(&p, map);
+   }
+   destroy_bitmap(map);
+   set_worker_slots(0);
+}
+
+static void flood_map_whole(benchmark::State &state)
+{
+   set_up((int)state.range(0));
+   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   BITMAP *map = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+   for (auto _ : state) {
+      paint_flood_cells(cells, 3000);
+      area_stretch_blit(cells, map, 0, 0, GRID_COLS, GRID_ROWS, 0, 0, MAP_WIDTH, MAP_HEIGHT);
+   }
+   destroy_bitmap(map);
+   destroy_bitmap(cells);
+}
+
+BENCHMARK(flood_map_whole)->Arg(16)->Arg(32)->UseRealTime();
+BENCHMARK(flood_map_in_bands)->ArgsProduct({{16, 32}, {1, 2, 4, 8}})->UseRealTime();
 BENCHMARK(flood_cells)->Arg(16)->Arg(32);
 BENCHMARK(ocean_cells)->Arg(16)->Arg(32);
 BENCHMARK(layer_cells)->Arg(16)->Arg(32);

@@ -149,6 +149,12 @@ typedef struct PAINT_PLAN {
  *  - then RELIEF, where given, brightening and darkening each colour. */
 void paint_cells_rgb(const PAINT_PLAN *plan, unsigned char *rgb);
 
+/* paint_cells_rgb of cells FIRST ... FIRST + COUNT - 1 only (0 <= FIRST,
+ * FIRST + COUNT <= GRID_CELLS), cell FIRST's colour at RGB: the same bytes
+ * paint_cells_rgb gives them.  Reads PLAN only, so ranges that do not
+ * overlap may be painted side by side. */
+void paint_cell_range(const PAINT_PLAN *plan, unsigned char *rgb, int first, int count);
+
 /* The light of relief shading, as `gdaldem hillshade` and `gmt grdgradient`
  * light by default: from the north-west (azimuth 315 degrees) at 45
  * degrees above the horizon; heights exaggerated RELIEF_EXAGGERATION

@@ -115,6 +115,11 @@ static CELL_WATER cell_water(const PAINT_PLAN *p)
 
 void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
 {
+   paint_cell_range(p, rgb, 0, GRID_CELLS);
+}
+
+void paint_cell_range(const PAINT_PLAN *p, unsigned char *rgb, int first, int count)
+{
    int master = p->table && p->samples && is_master_table(p->table);
    MASTER_STRETCH m = master ? master_stretch(p, p->samples) : MASTER_STRETCH();
    const float *heights = p->heights ? p->heights : p->grid, *grid = p->grid;
@@ -122,8 +127,8 @@ void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
    const int blues = !(master && m.hinged), level = p->level, ocean = p->water == WATER_OCEAN;
    const float heights_lo = p->heights_lo;
    const COLOUR_TABLE *table = p->table;
-   for (int i = 0; i < GRID_CELLS; i++) {
-      unsigned char *out = rgb + 3 * i;
+   for (int i = first; i < first + count; i++) {
+      unsigned char *out = rgb + 3 * (i - first);
       int wet = w.keys && (double)w.keys[i] < w.level;
       if (wet && blues) {
          const unsigned char blue[3] = {0, 0,
@@ -139,5 +144,5 @@ void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
       }
    }
    if (p->relief)
-      shade_cells(rgb, p->relief, GRID_CELLS);
+      shade_cells(rgb, p->relief + first, count);
 }

@@ -42,13 +42,14 @@ static uint32_t pack(const PACKING *k, const unsigned char *c)
                      (c[2] >> k->drop[2]) << k->shift[2]);
 }
 
-/* RGB's rows into CELLS, each pixel packed for the bitmap's depth as
- * makecol would (8 bits through the palette), the depth chosen once. */
-static void write_rgb_cells(BITMAP *cells, const unsigned char *rgb)
+/* RGB's rows into rows FIRST ... END - 1 of CELLS, each pixel packed for
+ * the bitmap's depth as makecol would (8 bits through the palette), the
+ * depth chosen once. */
+static void write_rgb_rows(BITMAP *cells, const unsigned char *rgb, int first, int end)
 {
    int depth = bitmap_color_depth(cells);
    PACKING k = packing_of(depth);
-   for (int y = 0; y < GRID_ROWS; y++) {
+   for (int y = first; y < end; y++) {
       unsigned char *row = cells->line[y];
       if (depth == 8) {
          for (int x = 0; x < GRID_COLS; x++, rgb += 3)
@@ -70,17 +71,22 @@ static void write_rgb_cells(BITMAP *cells, const unsigned char *rgb)
    }
 }
 
-int paint_in_colour(BITMAP *cells, int layer, int grey_in_float, int water, int level,
-                    const float *spill)
+int plan_in_colour(CELL_PAINT *p, int depth, int layer, int grey_in_float, int water, int level,
+                   const float *spill)
 {
-   static unsigned char rgb[3 * GRID_CELLS];
-
    if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO || !layer_in_colour(layer))
       return 0;
-   PAINT_PLAN p;
-   plan_layer_paint(layer, water, level, spill, &p);
-   p.grey_range_in_float = grey_in_float;
-   paint_cells_rgb(&p, rgb);
-   write_rgb_cells(cells, rgb);
+   p->kind = CELLS_COLOUR;
+   p->depth = depth;
+   if (depth == 8)
+      makecol8(0, 0, 0); /* Allegro's best-fit tables made here, not in a band */
+   plan_layer_paint(layer, water, level, spill, &p->colour);
+   p->colour.grey_range_in_float = grey_in_float;
    return 1;
+}
+
+void paint_colour_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, unsigned char *rgb)
+{
+   paint_cell_range(&p->colour, rgb, first * GRID_COLS, (end - first) * GRID_COLS);
+   write_rgb_rows(cells, rgb, first, end);
 }

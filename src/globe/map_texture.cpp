@@ -174,60 +174,52 @@ static unsigned char *copy_grey_row(BITMAP *cells, const unsigned char *pixels, 
    return (unsigned char *)memcpy(cells->line[y], pixels + y * stride, stride);
 }
 
-/* Paints the grey shades of CACHE into the cells, row 0 at the top. */
-static void paint_grey_cells(BITMAP *cells, const SHADE_CACHE *cache)
-{
-   make_shade_tables();
-   const unsigned char *pixels = grey_pixels(cache, bitmap_color_depth(cells));
-   for (int i = 0; i < GRID_ROWS; i++)
-      copy_grey_row(cells, pixels, i);
-}
-
 static const SHADE_CACHE *elevation_grey(void)
 {
    return cached_grey_shades(&elevation_shades, topo_grid, topo_min,
                              (double)topo_max - (double)topo_min);
 }
 
-void paint_elevation_cells(BITMAP *cells)
+/* The grey shades of CACHE. */
+static void plan_grey(CELL_PAINT *p, int depth, const SHADE_CACHE *cache)
 {
-   if (!paint_in_colour(cells, LAYER_ELEVATION, 0, WATER_NONE, 0, NULL))
-      paint_grey_cells(cells, elevation_grey());
+   make_shade_tables();
+   p->kind = CELLS_GREY;
+   p->depth = depth;
+   p->grey = grey_pixels(cache, depth);
+}
+
+void plan_elevation_cells(CELL_PAINT *p, int depth)
+{
+   if (!plan_in_colour(p, depth, LAYER_ELEVATION, 0, WATER_NONE, 0, NULL))
+      plan_grey(p, depth, elevation_grey());
 }
 
 /* The elevation under water at LEVEL where a cell's KEY (its own height for
  * the bathtub, its spill level for an ocean) is below it, in the blue of
- * its own height; every other cell in its grey, copied from the grey image.
- * A key at the water line is dry. */
-static void paint_water_cells(BITMAP *cells, int level, const float *keys)
+ * its own height; every other cell in its grey. */
+static void plan_water(CELL_PAINT *p, int depth, int level, const float *keys)
 {
-   int depth = bitmap_color_depth(cells);
-   SHADE_SCALE blue = shade_scale(topo_min, (double)level - (double)topo_min);
-
-   make_shade_tables();
-   const unsigned char *pixels = grey_pixels(elevation_grey(), depth);
-   for (int i = 0; i < GRID_ROWS; i++, keys += GRID_COLS) {
-      const float *h = topo_grid + i * GRID_COLS;
-      unsigned char *row = copy_grey_row(cells, pixels, i);
-      for (int j = 0; j < GRID_COLS; j++)
-         if (!((double)keys[j] >= (double)level))
-            put_cell(row, depth, j, blue_colours[scale_shade(&blue, h[j])]);
-   }
+   plan_grey(p, depth, elevation_grey());
+   p->kind = CELLS_WATER;
+   p->keys = keys;
+   p->level = level;
+   p->blue = shade_scale(topo_min, (double)level - (double)topo_min);
 }
 
-void paint_flood_cells(BITMAP *cells, int level)
+void plan_flood_cells(CELL_PAINT *p, int depth, int level)
 {
-   if (!paint_in_colour(cells, LAYER_ELEVATION, 0, WATER_BELOW, level, NULL))
-      paint_water_cells(cells, level, topo_grid);
+   if (!plan_in_colour(p, depth, LAYER_ELEVATION, 0, WATER_BELOW, level, NULL))
+      plan_water(p, depth, level, topo_grid);
 }
 
-void paint_ocean_cells(BITMAP *cells, int level, const float *spill)
+void plan_ocean_cells(CELL_PAINT *p, int depth, int level, const float *spill)
 {
-   if (!paint_in_colour(cells, LAYER_ELEVATION, 0, WATER_OCEAN, level, spill))
-      paint_water_cells(cells, level, spill);
+   if (!plan_in_colour(p, depth, LAYER_ELEVATION, 0, WATER_OCEAN, level, spill))
+      plan_water(p, depth, level, spill);
 }
 
-void paint_layer_cells(BITMAP *cells, int layer)
+int plan_layer_cells(CELL_PAINT *p, int depth, int layer)
 {
    static const struct {
       const float *grid;
@@ -236,13 +228,91 @@ void paint_layer_cells(BITMAP *cells, int layer)
                   {inertia_grid, &inertia_min, &inertia_max},
                   {albedo_grid, &albedo_min, &albedo_max}};
 
-   if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO ||
-       paint_in_colour(cells, layer, 1, WATER_NONE, 0, NULL))
-      return;
+   if (layer < LAYER_ELEVATION || layer > LAYER_ALBEDO)
+      return 0;
+   if (plan_in_colour(p, depth, layer, 1, WATER_NONE, 0, NULL))
+      return 1;
    const float lo = *layers[layer - 1].lo, hi = *layers[layer - 1].hi;
    float range = hi - lo; /* rounded to float once, on purpose */
-   paint_grey_cells(cells, cached_grey_shades(&layer_shades[layer - 1], layers[layer - 1].grid,
-                                              lo, range));
+   plan_grey(p, depth, cached_grey_shades(&layer_shades[layer - 1], layers[layer - 1].grid, lo,
+                                          range));
+   return 1;
+}
+
+/* The blues of one row's wet cells put over its grey: the cells whose key
+ * is not at or above LEVEL (a key at the water line is dry), at DEPTH (a
+ * constant where it is inlined, so each depth gets its own loop). */
+static inline void put_blues(unsigned char *row, int depth, const float *keys, const float *h,
+                             double level, SHADE_SCALE blue)
+{
+   for (int j = 0; j < GRID_COLS; j++)
+      if (!((double)keys[j] >= level))
+         put_cell(row, depth, j, blue_colours[scale_shade(&blue, h[j])]);
+}
+
+/* Rows FIRST ... END - 1 of the grey image, and for CELLS_WATER the blues
+ * of the cells under water over them.  What P holds is copied first: the
+ * row stores could alias it, and it would be read again for every cell. */
+static void paint_grey_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end)
+{
+   const int depth = p->depth, water = p->kind == CELLS_WATER;
+   const double level = (double)p->level;
+   const SHADE_SCALE blue = p->blue;
+   for (int i = first; i < end; i++) {
+      unsigned char *row = copy_grey_row(cells, p->grey, i);
+      if (!water)
+         continue;
+      const float *h = topo_grid + i * GRID_COLS, *keys = p->keys + i * GRID_COLS;
+      if (depth == 16 || depth == 15)
+         put_blues(row, 16, keys, h, level, blue);
+      else if (depth == 32)
+         put_blues(row, 32, keys, h, level, blue);
+      else
+         put_blues(row, depth, keys, h, level, blue);
+   }
+}
+
+void paint_cell_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, unsigned char *rgb)
+{
+   if (p->kind == CELLS_COLOUR)
+      paint_colour_rows(p, cells, first, end, rgb);
+   else
+      paint_grey_rows(p, cells, first, end);
+}
+
+/* The whole cell image of P into CELLS, on the calling thread. */
+static void paint_all_rows(const CELL_PAINT *p, BITMAP *cells)
+{
+   static unsigned char rgb[3 * GRID_CELLS];
+   paint_cell_rows(p, cells, 0, GRID_ROWS, rgb);
+}
+
+void paint_elevation_cells(BITMAP *cells)
+{
+   CELL_PAINT p;
+   plan_elevation_cells(&p, bitmap_color_depth(cells));
+   paint_all_rows(&p, cells);
+}
+
+void paint_flood_cells(BITMAP *cells, int level)
+{
+   CELL_PAINT p;
+   plan_flood_cells(&p, bitmap_color_depth(cells), level);
+   paint_all_rows(&p, cells);
+}
+
+void paint_ocean_cells(BITMAP *cells, int level, const float *spill)
+{
+   CELL_PAINT p;
+   plan_ocean_cells(&p, bitmap_color_depth(cells), level, spill);
+   paint_all_rows(&p, cells);
+}
+
+void paint_layer_cells(BITMAP *cells, int layer)
+{
+   CELL_PAINT p;
+   if (plan_layer_cells(&p, bitmap_color_depth(cells), layer))
+      paint_all_rows(&p, cells);
 }
 
 void rebuild_map_texture(BITMAP *cells)
@@ -253,31 +323,26 @@ void rebuild_map_texture(BITMAP *cells)
    destroy_bitmap(cells);
 }
 
-/* A repaint: a new cell image of LAYER painted by PAINT with ARG, onto the
- * globe; WATER says whether it shows the water. */
-static void repaint_map(void (*paint)(BITMAP *cells, int arg), int arg, int layer, int water)
+/* A repaint: the picture P plans onto the globe, painted in bands; LAYER
+ * is the layer it shows, WATER whether it shows the water.  Nothing
+ * changes when the bands' bitmaps cannot be made. */
+static void repaint_map(const CELL_PAINT *p, int layer, int water)
 {
-   if (!map_bitmap)
+   if (!map_bitmap || paint_map_in_bands(p, map_bitmap) < 0)
       return;
-   BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
-   if (!cells)
-      return;
-   paint(cells, arg);
-   rebuild_map_texture(cells);
+   upload_map_texture(map_bitmap);
    water_on_map = water;
    layer_on_map = layer;
 }
 
-/* paint_ocean_cells with the shared ocean's spill levels. */
-static void paint_shared_ocean_cells(BITMAP *cells, int level)
-{
-   paint_ocean_cells(cells, level, ocean_spill);
-}
-
 void paint_flood_map(void)
 {
-   repaint_map(ocean_mode ? paint_shared_ocean_cells : paint_flood_cells, water_level,
-               LAYER_ELEVATION, 1);
+   CELL_PAINT p;
+   if (ocean_mode)
+      plan_ocean_cells(&p, get_color_depth(), water_level, ocean_spill);
+   else
+      plan_flood_cells(&p, get_color_depth(), water_level);
+   repaint_map(&p, LAYER_ELEVATION, 1);
 }
 
 void paint_shown_map(void)
@@ -290,7 +355,9 @@ void paint_shown_map(void)
 
 void paint_layer_map(int layer)
 {
-   repaint_map(paint_layer_cells, layer, layer, 0);
+   CELL_PAINT p;
+   if (plan_layer_cells(&p, get_color_depth(), layer))
+      repaint_map(&p, layer, 0);
 }
 
 /* Turns BMP's rows over in memory: its line pointers reversed, so row 0 is

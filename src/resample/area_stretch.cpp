@@ -103,6 +103,18 @@ static inline void advance(AXIS *axis)
    }
 }
 
+/* Contract in resample.h: the rows of the box of each pixel i are
+ * start(i) >> 8 up to the row that holds start(i) + step - 1/256. */
+void area_stretch_rows(int source_y, int source_height, int dest_height, int y0, int y1,
+                       int *first, int *end)
+{
+   AXIS top = plan_axis(source_y, source_height, dest_height), bottom = top;
+   skip_to(&top, y0);
+   skip_to(&bottom, (int64_t)y1 - 1);
+   *first = (int)(top.pos >> 8);
+   *end = (int)((bottom.pos + bottom.step + 255) >> 8);
+}
+
 /* The area limit: when the two steps (each at least 256) multiply to more
  * than 2^24, each above 4096 is cut to 4096, so that a box covers at most
  * 16 source pixels along it.  A step above 2^16 always meets the limit,

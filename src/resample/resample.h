@@ -1,4 +1,4 @@
-/* resample.h: the area-averaging stretch blit.
+/* resample.h: the area-averaging stretch blit, and the rows it reads.
  *
  * Resizing is integer-only, in 8.8 fixed point: a shrinking axis averages
  * the source area each destination pixel covers, an enlarging axis blends
@@ -30,5 +30,16 @@ struct BITMAP;
 void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height);
+
+/* The source rows FIRST ... END - 1 among which area_stretch_blit reads
+ * every row it reads for rows Y0 ... Y1 - 1 of a destination rectangle of
+ * DEST_HEIGHT rows (counted from its top, 0 <= Y0 < Y1 <= DEST_HEIGHT)
+ * stretched from SOURCE_HEIGHT rows that start at SOURCE_Y: so that rows
+ * of the destination may be stretched from a source of which only those
+ * rows are ready, as by clipping the destination to them.  They are
+ * exactly the rows read, unless the source area of a pixel exceeds the
+ * stretch's limit (then a row or so more). */
+void area_stretch_rows(int source_y, int source_height, int dest_height, int y0, int y1,
+                       int *first, int *end);
 
 #endif

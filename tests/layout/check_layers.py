@@ -13,7 +13,7 @@ The layers, from the top:
     src/readout, src/app/overlay    the window title and F12's pictures; what
                                     is drawn over both views
     src/app/viewer_state            the state the views share
-    src/colour, src/surface, src/data, src/files, src/resample
+    src/colour, src/surface, src/data, src/files, src/resample, src/workers
                                     GL-free libraries
 
 and beside them tools/gridtool (korvi-grid), over the GL-free libraries that
@@ -35,6 +35,7 @@ BOTTOM = {
     "src/surface": {"src/data", "src/files"},
     "src/colour": {"src/surface", "src/data", "src/files"},
     "src/resample": set(),
+    "src/workers": set(),
 }
 LIBRARIES = set(BOTTOM)
 STATE = {"src/app/viewer_state"} | LIBRARIES
@@ -58,6 +59,7 @@ PUBLIC = {
     "src/surface": "surface.h",
     "src/colour": "colour.h",
     "src/resample": "resample.h",
+    "src/workers": "workers.h",
     "src/app/viewer_state": "viewer_state.h",
     "src/app/overlay": "overlay.h",
     "src/readout": "readout.h",

@@ -161,6 +161,78 @@ TEST(AreaStretchBlit, ClippedResultEqualsUnclippedInsideTheClipOnly)
    }
 }
 
+/* Rows Y0 ... Y1 - 1 of SOURCE's stretch onto DW x DH at (0, 0), DEST's
+ * clip set to them: the rows area_stretch_rows names garbled, when GARBLE,
+ * from FIRST to END - 1 (the others always are). */
+static BITMAP *stretch_rows_from(BITMAP *source, int dw, int dh, int y0, int y1, int first,
+                                 int end, int garble, std::mt19937 *rng)
+{
+   BITMAP *ready = clone_bitmap(source);
+   BITMAP *noise = random_bitmap(bitmap_color_depth(source), source->w, 1, rng);
+   for (int y = 0; y < source->h; y++)
+      if (y < first || y >= end || y == garble)
+         blit(noise, ready, 0, 0, 0, y, source->w, 1);
+   BITMAP *dest = create_bitmap_ex(bitmap_color_depth(source), dw, dh);
+   clear_bitmap(dest);
+   set_clip_rect(dest, 0, y0, dw - 1, y1 - 1);
+   area_stretch_blit(ready, dest, 0, 0, source->w, source->h, 0, 0, dw, dh);
+   set_clip_rect(dest, 0, 0, dw - 1, dh - 1);
+   destroy_bitmap(noise);
+   destroy_bitmap(ready);
+   return dest;
+}
+
+TEST(AreaStretchBlit, RowsNamedAreTheRowsABandOfTheDestinationReads)
+{
+   start_allegro();
+   set_palette(default_palette); /* 8 bits: colours that differ */
+   std::mt19937 rng(29);
+   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+   /* The map's own job in sixteen bands, then every shape at random. */
+   for (int i = 0; i < 66; i++) {
+      int depth = DEPTHS[i % 5], sw = 360, sh = 180, dw = 512, dh = 256, y0 = i * 16, y1 = y0 + 16;
+      if (i >= 16) {
+         const SHAPE &shape = SHAPES[i % 5];
+         random_axis(shape.x, 300, &rng, &sw, &dw);
+         random_axis(shape.y, 150, &rng, &sh, &dh);
+         y0 = pick(0, dh - 1);
+         y1 = pick(y0 + 1, dh);
+      }
+      int first, end;
+      area_stretch_rows(0, sh, dh, y0, y1, &first, &end);
+      ASSERT_TRUE(0 <= first && first < end && end <= sh) << first << " ... " << end;
+      BITMAP *source = random_bitmap(depth, sw, sh, &rng);
+      BITMAP *whole = create_bitmap_ex(depth, dw, dh);
+      clear_bitmap(whole);
+      area_stretch_blit(source, whole, 0, 0, sw, sh, 0, 0, dw, dh);
+      BITMAP *band = stretch_rows_from(source, dw, dh, y0, y1, first, end, -1, &rng);
+      BITMAP *expected = create_bitmap_ex(depth, dw, dh);
+      clear_bitmap(expected);
+      blit(whole, expected, 0, y0, 0, y0, dw, y1 - y0);
+      std::string name = std::to_string(sw) + "x" + std::to_string(sh) + " onto " +
+                         std::to_string(dw) + "x" + std::to_string(dh) + " at " +
+                         std::to_string(depth) + " bits, rows " + std::to_string(y0) + " ... " +
+                         std::to_string(y1);
+      EXPECT_EQ(-1, first_differing_row(band, expected)) << name << ": a row left out";
+      /* On the map's job each end row is read: garbled, some of the band's
+       * 512 pixels change (elsewhere a row of little weight may change
+       * none, and under the area limit the rows named may be more; at 8
+       * bits the palette's nearest colour may hide it). */
+      for (int garble : {first, end - 1}) {
+         if (i >= 16 || depth == 8)
+            break;
+         BITMAP *changed = stretch_rows_from(source, dw, dh, y0, y1, first, end, garble, &rng);
+         EXPECT_NE(-1, first_differing_row(changed, expected)) << name << ": row " << garble
+                                                                 << " is not read";
+         destroy_bitmap(changed);
+      }
+      destroy_bitmap(source);
+      destroy_bitmap(whole);
+      destroy_bitmap(band);
+      destroy_bitmap(expected);
+   }
+}
+
 TEST(AreaStretchBlit, RefusedCallsLeaveTheDestinationUntouched)
 {
    start_allegro();
