@@ -14,7 +14,12 @@
  *    of P's repaint in both modes;
  *  - the map in colour (the first table K offers) with relief shading
  *    beside the described grey: one step's repaint, an H press's repaint,
- *    and the globe view's frames, legend included.
+ *    a K press's, and the globe view's frames, legend included.
+ * The repaints run on the machine's cores (the first also on one, two and
+ * four threads), and each is printed over the sum of its three floors,
+ * measured single-threaded: the cells at
+ * memory speed (a blit of a cell image), the stretch's memory traffic (the
+ * cell rows read and the map rows written once), the bare upload.
  * Run by hand on a display; the colour depth comes from the argument.  On a
  * 24-bit X server AllegroGL draws every depth at 24 bits, so for 16 and 32
  * use a 16-bit server:
@@ -26,6 +31,7 @@
 #include <alleggl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "viewer_state.h"
 #include "data.h"
@@ -44,29 +50,62 @@ static void whole_repaint(void)
    glFinish();
 }
 
-/* The same repaint in one band on this thread, the others' peer. */
-static void whole_repaint_one_band(void)
+/* The same repaint on SLOTS threads (one: this thread alone), peers of
+ * the repaint on the machine's cores. */
+static void repaint_on(int slots)
 {
-   set_worker_slots(1);
+   set_worker_slots(slots);
    paint_flood_map();
    glFinish();
    set_worker_slots(0);
 }
 
-static void whole_repaint_two_bands(void)
+static void whole_repaint_one_thread(void) { repaint_on(1); }
+static void whole_repaint_two_threads(void) { repaint_on(2); }
+static void whole_repaint_four_threads(void) { repaint_on(4); }
+
+/* A layer key's repaint: the albedo and the thermal inertia in turn. */
+static void layer_key_repaint(void)
 {
-   set_worker_slots(2);
-   paint_flood_map();
+   static int layer = LAYER_INERTIA;
+   layer = layer == LAYER_INERTIA ? LAYER_ALBEDO : LAYER_INERTIA;
+   paint_layer_map(layer);
    glFinish();
-   set_worker_slots(0);
 }
 
-static void whole_repaint_four_bands(void)
+/* The repaint's three floors.  The cells at memory speed: a cell image
+ * blitted whole. */
+static BITMAP *other_cells;
+static void cells_floor(void)
 {
-   set_worker_slots(4);
-   paint_flood_map();
-   glFinish();
-   set_worker_slots(0);
+   blit(other_cells, cells, 0, 0, 0, 0, GRID_COLS, GRID_ROWS);
+}
+
+/* The stretch's memory traffic: every cell row read and every map row
+ * written once, by memcpy. */
+static void stretch_floor(void)
+{
+   static unsigned char row[4 * MAP_WIDTH];
+   size_t bytes = (size_t)(bitmap_color_depth(map_bitmap) + 7) / 8;
+   for (int y = 0; y < GRID_ROWS; y++)
+      memcpy(row, cells->line[y], GRID_COLS * bytes);
+   for (int y = 0; y < MAP_HEIGHT; y++)
+      memcpy(map_bitmap->line[y], row, MAP_WIDTH * bytes);
+}
+
+/* The sum of the three floors (the bare upload the third), microseconds
+ * a repaint; set by the first rounds. */
+static double floor_sum_us = 0.0;
+
+static double time_us(const BENCH_LOOP *loop)
+{
+   return 1e6 / median_per_second(loop);
+}
+
+static void print_over_floors(const BENCH_LOOP *loop)
+{
+   printf("   %s / the floors' sum = %.2f (time; medians of the rounds)\n", loop->name,
+          time_us(loop) / floor_sum_us);
 }
 
 static void upload_alone(void)
@@ -201,6 +240,7 @@ static void compare_ocean_mode(double seconds)
           f, o, o / f);
    printf("   repaint, ocean / every cell below = %.3f (time; medians of the passes)\n",
           median_per_second(&flood[2]) / median_per_second(&ocean[2]));
+   print_over_floors(&ocean[2]);
 }
 
 /* An H press: relief shading turned over and the map painted again. */
@@ -211,15 +251,25 @@ static void relief_press_repaint(void)
    glFinish();
 }
 
+/* A K press: the next colour table (or grey again) and the map painted
+ * again. */
+static void colour_press_repaint(void)
+{
+   cycle_colour(LAYER_ELEVATION);
+   paint_shown_map();
+   glFinish();
+}
+
 /* The repaint and the frames in grey, then in the first table K offers
  * with relief shading, at the same level. */
 static void compare_colour(double seconds)
 {
    BENCH_LOOP grey[2] = {{"one step's repaint, grey", whole_repaint, {}},
                          {"globe view frames, grey", globe_frame, {}}};
-   BENCH_LOOP colour[3] = {{"one step's repaint, colour and relief", whole_repaint, {}},
+   BENCH_LOOP colour[4] = {{"one step's repaint, colour and relief", whole_repaint, {}},
                            {"globe view frames, colour, relief and legend", globe_frame, {}},
-                           {"an H press's repaint (relief on, off, ...)", relief_press_repaint, {}}};
+                           {"an H press's repaint (relief on, off, ...)", relief_press_repaint, {}},
+                           {"a K press's repaint (the tables in turn, and grey)", colour_press_repaint, {}}};
    water_level = 0;
    paint_flood_map();
    run_rounds(grey, 2, seconds);
@@ -238,6 +288,12 @@ static void compare_colour(double seconds)
           median_per_second(&grey[0]) / median_per_second(&colour[2]));
    printf("   frames, colour / grey = %.3f (frames a second)\n",
           median_per_second(&colour[1]) / median_per_second(&grey[1]));
+   print_over_floors(&colour[0]);
+   print_over_floors(&colour[2]);
+   toggle_relief();
+   run_rounds(&colour[3], 1, seconds);
+   print_loops(&colour[3], 1);
+   print_over_floors(&colour[3]);
 }
 
 int main(int argc, char **argv)
@@ -253,21 +309,34 @@ int main(int argc, char **argv)
       return 1;
    }
    cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   other_cells = create_bitmap(GRID_COLS, GRID_ROWS);
+   clear_to_color(other_cells, makecol(40, 80, 120));
    water_level = 0;
    printf("colour depth asked %d, bitmaps at %d bits\n", depth, bitmap_color_depth(map_bitmap));
 
-   BENCH_LOOP repaint[10] = {{"whole repaint", whole_repaint, {}},
+   BENCH_LOOP repaint[13] = {{"whole repaint", whole_repaint, {}},
                             {"upload alone", upload_alone, {}},
                             {"cell image alone", paint_cells_alone, {}},
                             {"stretch alone", stretch_alone, {}},
                             {"GL rows alone (of the decoded upload)", convert_alone, {}},
                             {"allegro_gl_make_texture", make_texture_alone, {}},
                             {"bare glTexSubImage2D (floor of the upload)", bare_sub_image, {}},
-                            {"whole repaint, one thread", whole_repaint_one_band, {}},
-                            {"whole repaint, two threads", whole_repaint_two_bands, {}},
-                            {"whole repaint, four threads", whole_repaint_four_bands, {}}};
-   run_rounds(repaint, 10, seconds);
-   print_loops(repaint, 10);
+                            {"whole repaint, one thread", whole_repaint_one_thread, {}},
+                            {"whole repaint, two threads", whole_repaint_two_threads, {}},
+                            {"whole repaint, four threads", whole_repaint_four_threads, {}},
+                            {"floor of the cell image (a blit of one)", cells_floor, {}},
+                            {"floor of the stretch (rows read and written once)", stretch_floor, {}},
+                            {"a layer key's repaint", layer_key_repaint, {}}};
+   run_rounds(repaint, 13, seconds);
+   print_loops(repaint, 13);
+   floor_sum_us = time_us(&repaint[10]) + time_us(&repaint[11]) + time_us(&repaint[6]);
+   printf("   the floors' sum: %.1f us (cells %.1f, stretch %.1f, upload %.1f)\n", floor_sum_us,
+          time_us(&repaint[10]), time_us(&repaint[11]), time_us(&repaint[6]));
+   print_over_floors(&repaint[0]);
+   print_over_floors(&repaint[7]);
+   print_over_floors(&repaint[12]);
+   printf("   whole repaint, one thread / on the machine's cores = %.2f (time)\n",
+          median_per_second(&repaint[0]) / median_per_second(&repaint[7]));
    printf("   whole repaint / upload alone = %.2f (time; median of the rounds)\n",
           median_ratio(&repaint[1], &repaint[0]));
    printf("   upload / bare glTexSubImage2D = %.2f (time; median of the rounds)\n",
@@ -298,6 +367,7 @@ int main(int argc, char **argv)
    compare_ocean_mode(seconds);
    compare_colour(seconds);
 
+   destroy_bitmap(other_cells);
    destroy_bitmap(cells);
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
    leave_default_planet();
