@@ -102,21 +102,30 @@ static inline void put_cell(unsigned char *row, int depth, int x, int colour)
  * next: the grids and their bounds do not change after start-up, so a
  * repaint need not shade 64,800 cells again.  A copy of the grid proves it
  * unchanged (comparing costs a tenth of shading); the generation counts the
- * times the shades were made. */
+ * times the shades were made.  With them, the last grey image packed from
+ * them: its rows one after another, at the depth and with the packed greys
+ * (which follow the colour layout and the palette) it was made for, which
+ * a repaint copies while they stay, instead of packing 64,800 cells. */
 typedef struct SHADE_CACHE {
    int valid;
    unsigned generation;
    double lo, range;
    float grid[GRID_CELLS];
    unsigned char shade[GRID_CELLS];
+   struct {
+      unsigned generation; /* of the shades it was packed from; 0: none */
+      int depth;
+      int colours[256];
+      unsigned char pixels[4 * GRID_CELLS];
+   } image;
 } SHADE_CACHE;
 
 /* One cache for the elevation's own grey (range in double precision) and
  * one for each layer key (range rounded to float). */
 static SHADE_CACHE elevation_shades, layer_shades[3];
 
-static const SHADE_CACHE *cached_grey_shades(SHADE_CACHE *cache, const float *grid, double lo,
-                                             double range)
+static SHADE_CACHE *cached_grey_shades(SHADE_CACHE *cache, const float *grid, double lo,
+                                       double range)
 {
    if (cache->valid && cache->lo == lo && cache->range == range &&
        memcmp(cache->grid, grid, sizeof cache->grid) == 0)
@@ -132,39 +141,25 @@ static const SHADE_CACHE *cached_grey_shades(SHADE_CACHE *cache, const float *gr
    return cache;
 }
 
-/* The last grey cell image packed, with what made it: the shades (their
- * cache and its generation), the depth and the packed greys, which follow
- * the colour layout and the palette.  While they stay, a repaint copies its
- * rows instead of packing 64,800 cells.  Owned by grey_pixels. */
-static struct {
-   const SHADE_CACHE *cache;
-   unsigned generation;
-   int depth;
-   int colours[256];
-   unsigned char pixels[4 * GRID_CELLS];
-} grey_image;
-
 /* The grey image of CACHE's shades at DEPTH, rows of 360 pixels one after
  * the other; make_shade_tables must have run for this paint. */
-static const unsigned char *grey_pixels(const SHADE_CACHE *cache, int depth)
+static const unsigned char *grey_pixels(SHADE_CACHE *cache, int depth)
 {
-   if (grey_image.cache == cache && grey_image.generation == cache->generation &&
-       grey_image.depth == depth &&
-       memcmp(grey_image.colours, grey_colours, sizeof grey_colours) == 0)
-      return grey_image.pixels;
+   if (cache->image.generation == cache->generation && cache->image.depth == depth &&
+       memcmp(cache->image.colours, grey_colours, sizeof grey_colours) == 0)
+      return cache->image.pixels;
    int colours[GRID_COLS];
    size_t stride = GRID_COLS * (size_t)((depth + 7) / 8);
    const unsigned char *shades = cache->shade;
    for (int i = 0; i < GRID_ROWS; i++, shades += GRID_COLS) {
       for (int j = 0; j < GRID_COLS; j++)
          colours[j] = grey_colours[shades[j]];
-      write_cell_row(grey_image.pixels + i * stride, depth, colours);
+      write_cell_row(cache->image.pixels + i * stride, depth, colours);
    }
-   grey_image.cache = cache;
-   grey_image.generation = cache->generation;
-   grey_image.depth = depth;
-   memcpy(grey_image.colours, grey_colours, sizeof grey_colours);
-   return grey_image.pixels;
+   cache->image.generation = cache->generation;
+   cache->image.depth = depth;
+   memcpy(cache->image.colours, grey_colours, sizeof grey_colours);
+   return cache->image.pixels;
 }
 
 /* Copies row Y of the grey image PIXELS into row Y of CELLS. */
@@ -174,14 +169,14 @@ static unsigned char *copy_grey_row(BITMAP *cells, const unsigned char *pixels, 
    return (unsigned char *)memcpy(cells->line[y], pixels + y * stride, stride);
 }
 
-static const SHADE_CACHE *elevation_grey(void)
+static SHADE_CACHE *elevation_grey(void)
 {
    return cached_grey_shades(&elevation_shades, topo_grid, topo_min,
                              (double)topo_max - (double)topo_min);
 }
 
 /* The grey shades of CACHE. */
-static void plan_grey(CELL_PAINT *p, int depth, const SHADE_CACHE *cache)
+static void plan_grey(CELL_PAINT *p, int depth, SHADE_CACHE *cache)
 {
    make_shade_tables();
    p->kind = CELLS_GREY;
