@@ -4,7 +4,9 @@
  *
  * One thread runs everything but timer_tick, which Allegro calls from its
  * timer context; tick_count is the only variable the two share, and it is
- * atomic, so no lock is ever taken.
+ * atomic, so no lock is ever taken.  (The map's repaint hands pieces of
+ * its painting to the cores while that thread waits for them; they read
+ * this state, never write it.)
  */
 #ifndef KORVI_VIEWER_STATE_H
 #define KORVI_VIEWER_STATE_H
