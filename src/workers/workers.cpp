@@ -1,11 +1,15 @@
 /* workers.cpp: the pool behind run_pieces.
  *
  * A job is open from the moment it is handed out until the caller has run
- * out of pieces; a worker joins it only while it is open, under the lock,
- * and the caller then waits only for the workers that joined.  The pieces
- * are handed out by one atomic counter.  The pool lives on the heap and is
- * never freed, so that nothing destroys a condition a sleeping worker
- * waits on when the process exits.
+ * out of pieces.  A worker counts itself in, then looks whether a job is
+ * open, and counts itself out when it has run out of pieces or found none;
+ * the caller, having closed its job, waits until no worker is counted in.
+ * So a worker that wakes late is not waited for, and no worker can still
+ * be reading a job's fields when the next job writes them.  All of it by
+ * atomics: a lock is taken only to sleep and to wake a sleeper, and a
+ * worker that has just finished watches for the next job for a while
+ * before it sleeps.  The pool lives on the heap and is never freed, so
+ * nothing destroys a condition a sleeping worker waits on at exit.
  */
 #include "workers.h"
 
@@ -17,19 +21,22 @@
 #include <thread>
 
 /* Owned by this file: the pool, made by the first run_pieces that needs a
- * thread. */
+ * thread.  The job's fields are written by the caller while no worker is
+ * counted in and no job is open, and read by workers only after they have
+ * found the job open. */
 typedef struct POOL {
-   std::mutex lock;
-   std::condition_variable start, done;
-   std::atomic<unsigned> generation; /* counts the jobs handed out */
-   bool open;              /* the current job takes workers */
    PIECE_JOB job;
    void *arg;
    int pieces;
-   std::atomic<int> next;  /* the next piece to take */
-   int joined;             /* workers in the current job, not yet out of it */
-   int slots;              /* of the current job: slots 1 ... slots - 1 may join */
-   int threads;            /* workers started: they are slots 1 ... threads */
+   int slots;                      /* slots 1 ... slots - 1 may take pieces */
+   std::atomic<int> next;          /* the next piece to take */
+   std::atomic<unsigned> open;     /* the open job's generation, 0 for none */
+   std::atomic<unsigned> generation; /* counts the jobs handed out */
+   std::atomic<int> joined;        /* workers counted in */
+   std::atomic<int> sleeping;      /* workers asleep, or about to be */
+   std::mutex lock;                /* for sleeping and waking only */
+   std::condition_variable start;
+   int threads;                    /* workers started: slots 1 ... threads */
 } POOL;
 
 static POOL *pool = NULL;
@@ -60,44 +67,38 @@ static void take_pieces(PIECE_JOB job, void *arg, int pieces, int slot)
       job(arg, p, slot);
 }
 
-/* How long a worker that has finished keeps watching for the next job
- * before it sleeps: a sleeping core of a virtual machine can take a tenth
- * of a millisecond to wake, longer than a repaint's pieces, and repaints
- * come in runs (a held key, the layer keys). */
+/* How long a worker that has finished watches for the next job before it
+ * sleeps: a sleeping core of a virtual machine can take a tenth of a
+ * millisecond to wake, longer than a repaint's pieces, and repaints come
+ * in runs (a held key, the layer keys). */
 static const std::chrono::microseconds WATCH_FOR_NEXT_JOB(300);
 
-/* Watches without the lock for a job after SEEN, for a while. */
-static void watch_for_job(unsigned seen)
+/* Waits for a job after SEEN: watches for a while, then sleeps.  Returns
+ * the generation it found. */
+static unsigned wait_for_job(unsigned seen)
 {
    auto until = std::chrono::steady_clock::now() + WATCH_FOR_NEXT_JOB;
-   while (pool->generation.load(std::memory_order_relaxed) == seen)
+   while (pool->generation.load() == seen)
       if (std::chrono::steady_clock::now() > until)
-         return;
+         break;
+   if (pool->generation.load() == seen) {
+      std::unique_lock<std::mutex> hold(pool->lock);
+      pool->sleeping++;
+      pool->start.wait(hold, [=] { return pool->generation.load() != seen; });
+      pool->sleeping--;
+   }
+   return pool->generation.load();
 }
 
-/* Worker SLOT's loop: the pieces it can take of each job it wakes in time
- * for. */
+/* Worker SLOT's loop: the pieces it can take of each job it finds open. */
 static void work(int slot)
 {
-   unsigned seen = 0;
-   std::unique_lock<std::mutex> hold(pool->lock);
-   for (;;) {
-      pool->start.wait(hold, [&] { return pool->generation != seen; });
-      seen = pool->generation;
-      if (!pool->open || slot >= pool->slots)
-         continue;
+   for (unsigned seen = 0;;) {
+      seen = wait_for_job(seen);
       pool->joined++;
-      PIECE_JOB job = pool->job;
-      void *arg = pool->arg;
-      int pieces = pool->pieces;
-      hold.unlock();
-      take_pieces(job, arg, pieces, slot);
-      hold.lock();
-      if (--pool->joined == 0)
-         pool->done.notify_one();
-      hold.unlock();
-      watch_for_job(seen);
-      hold.lock();
+      if (pool->open.load() != 0 && slot < pool->slots)
+         take_pieces(pool->job, pool->arg, pool->pieces, slot);
+      pool->joined--;
    }
 }
 
@@ -119,6 +120,26 @@ static int start_workers(int slots)
    return pool->threads + 1 < slots ? pool->threads + 1 : slots;
 }
 
+/* Hands the job out: its fields, then open, then the generation that wakes
+ * the workers; the lock is taken only when one sleeps. */
+static void hand_out(PIECE_JOB job, void *arg, int pieces, int slots)
+{
+   pool->job = job;
+   pool->arg = arg;
+   pool->pieces = pieces;
+   pool->slots = slots;
+   pool->next.store(0);
+   unsigned generation = pool->generation.load() + 1;
+   if (generation == 0)
+      generation = 1; /* 0 means no job open */
+   pool->open.store(generation);
+   pool->generation.store(generation);
+   if (pool->sleeping.load() > 0) {
+      { std::lock_guard<std::mutex> hold(pool->lock); }
+      pool->start.notify_all();
+   }
+}
+
 void run_pieces(PIECE_JOB job, void *arg, int pieces)
 {
    int slots = worker_slots();
@@ -129,19 +150,9 @@ void run_pieces(PIECE_JOB job, void *arg, int pieces)
          job(arg, p, 0);
       return;
    }
-   {
-      std::lock_guard<std::mutex> hold(pool->lock);
-      pool->job = job;
-      pool->arg = arg;
-      pool->pieces = pieces;
-      pool->slots = slots;
-      pool->next.store(0);
-      pool->open = true;
-      pool->generation++;
-   }
-   pool->start.notify_all();
+   hand_out(job, arg, pieces, slots);
    take_pieces(job, arg, pieces, 0);
-   std::unique_lock<std::mutex> hold(pool->lock);
-   pool->open = false;
-   pool->done.wait(hold, [] { return pool->joined == 0; });
+   pool->open.store(0);
+   while (pool->joined.load() != 0)
+      std::this_thread::yield();
 }
