@@ -19,10 +19,16 @@
 #include "resample.h"
 #include "workers.h"
 
-/* The bands a repaint is cut into: more than the threads, so that threads
- * that wake late still find some, few enough that the rows painted twice
- * at their edges stay a few percent. */
+/* The most bands a repaint is cut into: twice the threads (one thread
+ * paints the whole at once), so that threads that wake late still find
+ * some, and few enough that what each band does again (the cell rows at
+ * its edges, the stretch's set-up) stays a few percent. */
 #define MAP_BANDS 16
+
+static int band_count(int slots)
+{
+   return slots == 1 ? 1 : MIN(MAP_BANDS, 2 * slots);
+}
 
 /* Each thread's cell image and colour scratch, kept from one repaint to
  * the next (the cell images at the depth they were made at).  Owned by
@@ -54,20 +60,21 @@ static bool stock_slots(int slots, int depth)
 /* One repaint's bands. */
 typedef struct MAP_REPAINT {
    const CELL_PAINT *paint;
+   int bands;
    BITMAP *view[MAP_BANDS]; /* each band's rows of the map */
 } MAP_REPAINT;
 
-/* The map rows of band B: first_map_row(B) up to first_map_row(B + 1). */
-static int first_map_row(int b)
+/* The map rows of band B of N: first_map_row(B, N) up to first_map_row(B + 1, N). */
+static int first_map_row(int b, int n)
 {
-   return b * MAP_HEIGHT / MAP_BANDS;
+   return b * MAP_HEIGHT / n;
 }
 
 static void repaint_band(void *arg, int b, int slot)
 {
    const MAP_REPAINT *m = (const MAP_REPAINT *)arg;
-   int y0 = first_map_row(b), first, end;
-   area_stretch_rows(0, GRID_ROWS, MAP_HEIGHT, y0, first_map_row(b + 1), &first, &end);
+   int y0 = first_map_row(b, m->bands), first, end;
+   area_stretch_rows(0, GRID_ROWS, MAP_HEIGHT, y0, first_map_row(b + 1, m->bands), &first, &end);
    paint_cell_rows(m->paint, stock[slot].cells, first, end, stock[slot].rgb);
    area_stretch_blit(stock[slot].cells, m->view[b], 0, 0, GRID_COLS, GRID_ROWS, 0, -y0,
                      MAP_WIDTH, MAP_HEIGHT);
@@ -75,19 +82,20 @@ static void repaint_band(void *arg, int b, int slot)
 
 int paint_map_in_bands(const CELL_PAINT *p, BITMAP *dest)
 {
-   MAP_REPAINT m = {p, {}};
-   int made = 0, result = -1;
-   if (!stock_slots(worker_slots(), p->depth))
+   int slots = worker_slots(), made = 0, result = -1;
+   MAP_REPAINT m = {p, band_count(slots), {}};
+   if (!stock_slots(slots, p->depth))
       return -1;
    if (bitmap_color_depth(dest) == 8)
       makecol8(0, 0, 0); /* Allegro's best-fit tables made here, not in a band */
-   for (; made < MAP_BANDS; made++) {
-      int y0 = first_map_row(made);
-      m.view[made] = create_sub_bitmap(dest, 0, y0, MAP_WIDTH, first_map_row(made + 1) - y0);
+   for (; made < m.bands; made++) {
+      int y0 = first_map_row(made, m.bands);
+      m.view[made] = create_sub_bitmap(dest, 0, y0, MAP_WIDTH,
+                                       first_map_row(made + 1, m.bands) - y0);
       if (!m.view[made])
          goto done;
    }
-   run_pieces(repaint_band, &m, MAP_BANDS);
+   run_pieces(repaint_band, &m, m.bands);
    result = 0;
 done:
    while (made > 0)
