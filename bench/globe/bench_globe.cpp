@@ -16,7 +16,7 @@
  *    beside the described grey: one step's repaint, an H press's repaint,
  *    a K press's, and the globe view's frames, legend included.
  * The repaints run on the machine's cores (the first also on one, two and
- * four threads), and each is printed over the sum of its three floors,
+ * four threads, and 20 ms apart, as a held key makes them), and each is printed over the sum of its three floors,
  * measured single-threaded: the cells at
  * memory speed (a blit of a cell image), the stretch's memory traffic (the
  * cell rows read and the map rows written once), the bare upload.
@@ -32,6 +32,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "viewer_state.h"
 #include "data.h"
@@ -296,6 +300,34 @@ static void compare_colour(double seconds)
    print_over_floors(&colour[3]);
 }
 
+/* The median time of one repaint made 20 ms after the last, a held key's
+ * pace, when the cores the pieces go to have gone to sleep: on SLOTS
+ * threads (0 the machine's cores). */
+static double paced_repaint_us(int slots)
+{
+   const int COUNT = 41;
+   double us[COUNT];
+   set_worker_slots(slots);
+   for (int i = 0; i < COUNT; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      auto start = std::chrono::steady_clock::now();
+      whole_repaint();
+      us[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                 .count();
+   }
+   set_worker_slots(0);
+   std::sort(us, us + COUNT);
+   return us[COUNT / 2];
+}
+
+static void compare_paced_repaints(void)
+{
+   double cores = paced_repaint_us(0), one = paced_repaint_us(1);
+   printf("   a repaint 20 ms after the last (median of 41): %.1f us on the machine's cores, "
+          "%.1f us on one thread (%.2f)\n",
+          cores, one, one / cores);
+}
+
 int main(int argc, char **argv)
 {
    char ini[64];
@@ -365,6 +397,7 @@ int main(int argc, char **argv)
           median_ratio(&readout[1], &readout[2]));
 
    compare_ocean_mode(seconds);
+   compare_paced_repaints();
    compare_colour(seconds);
 
    destroy_bitmap(other_cells);
