@@ -73,14 +73,27 @@ static void take_pieces(PIECE_JOB job, void *arg, int pieces, int slot)
  * in runs (a held key, the layer keys). */
 static const std::chrono::microseconds WATCH_FOR_NEXT_JOB(300);
 
+/* A moment's pause in a watching loop, which leaves the core's other
+ * thread (where the core has two) the core's resources. */
+static inline void relax(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+   __builtin_ia32_pause();
+#else
+   std::this_thread::yield();
+#endif
+}
+
 /* Waits for a job after SEEN: watches for a while, then sleeps.  Returns
  * the generation it found. */
 static unsigned wait_for_job(unsigned seen)
 {
    auto until = std::chrono::steady_clock::now() + WATCH_FOR_NEXT_JOB;
-   while (pool->generation.load() == seen)
-      if (std::chrono::steady_clock::now() > until)
+   for (unsigned n = 1; pool->generation.load() == seen; n++) {
+      relax();
+      if (n % 64 == 0 && std::chrono::steady_clock::now() > until)
          break;
+   }
    if (pool->generation.load() == seen) {
       std::unique_lock<std::mutex> hold(pool->lock);
       pool->sleeping++;
