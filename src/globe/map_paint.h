@@ -28,6 +28,10 @@ typedef struct CELL_PAINT {
    const float *keys;         /* water: what is under LEVEL is wet */
    int level;
    SHADE_SCALE blue;          /* water: the blues' scale over the heights */
+   const int *blues;          /* water: each blue shade packed at the depth */
+   float dry_from;            /* water: a key at or above it is dry */
+   int blues_are_bits;        /* water: blues[g] is (g >> blue_drop) << blue_shift */
+   int blue_drop, blue_shift;
    PAINT_PLAN colour;         /* colour: the colour library's plan */
 } CELL_PAINT;
 
@@ -43,6 +47,15 @@ int plan_layer_cells(CELL_PAINT *p, int depth, int layer);
  * plans; RGB holds 3 x 360 bytes a row painted, scratch for colours.
  * Reads P, writes only those rows and RGB. */
 void paint_cell_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, unsigned char *rgb);
+
+/* Completes the water's plan P (depth, level, blue scale set) with BLUES,
+ * the packed blue of each shade, which must stay as they are while P is
+ * painted (map_water.cpp). */
+void plan_water_row(CELL_PAINT *p, const int *blues);
+
+/* Paints row Y of P's water (its grey image, its keys, its blues over
+ * HEIGHTS) into ROW, 360 pixels at P's depth. */
+void paint_water_row(const CELL_PAINT *p, int y, const float *heights, unsigned char *row);
 
 /* Plans P in colour when LAYER (1, 2, 3) is painted in colour (a table
  * chosen, or relief shading on): with the water WATER (colour.h's WATER_*)

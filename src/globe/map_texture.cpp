@@ -76,28 +76,6 @@ static void write_cell_row(unsigned char *row, int depth, const int *colours)
    }
 }
 
-/* One packed colour of DEPTH as pixel X of a row, as write_cell_row puts it. */
-static inline void put_cell(unsigned char *row, int depth, int x, int colour)
-{
-   switch (depth) {
-   case 8:
-      row[x] = (unsigned char)colour;
-      break;
-   case 15:
-   case 16:
-      ((uint16_t *)row)[x] = (uint16_t)colour;
-      break;
-   case 24:
-      row[3 * x] = (unsigned char)colour;
-      row[3 * x + 1] = (unsigned char)(colour >> 8);
-      row[3 * x + 2] = (unsigned char)(colour >> 16);
-      break;
-   case 32:
-      ((uint32_t *)row)[x] = (uint32_t)colour;
-      break;
-   }
-}
-
 /* The grey shades of one grid on one scale, kept from one repaint to the
  * next: the grids and their bounds do not change after start-up, so a
  * repaint need not shade 64,800 cells again.  A copy of the grid proves it
@@ -131,8 +109,7 @@ static SHADE_CACHE *cached_grey_shades(SHADE_CACHE *cache, const float *grid, do
        memcmp(cache->grid, grid, sizeof cache->grid) == 0)
       return cache;
    SHADE_SCALE grey = shade_scale(lo, range);
-   for (int i = 0; i < GRID_CELLS; i++)
-      cache->shade[i] = (unsigned char)scale_shade(&grey, grid[i]);
+   scale_shades(&grey, grid, GRID_CELLS, cache->shade);
    memcpy(cache->grid, grid, sizeof cache->grid);
    cache->lo = lo;
    cache->range = range;
@@ -163,10 +140,10 @@ static const unsigned char *grey_pixels(SHADE_CACHE *cache, int depth)
 }
 
 /* Copies row Y of the grey image PIXELS into row Y of CELLS. */
-static unsigned char *copy_grey_row(BITMAP *cells, const unsigned char *pixels, int y)
+static void copy_grey_row(BITMAP *cells, const unsigned char *pixels, int y)
 {
    size_t stride = GRID_COLS * (size_t)((bitmap_color_depth(cells) + 7) / 8);
-   return (unsigned char *)memcpy(cells->line[y], pixels + y * stride, stride);
+   memcpy(cells->line[y], pixels + y * stride, stride);
 }
 
 static SHADE_CACHE *elevation_grey(void)
@@ -200,6 +177,7 @@ static void plan_water(CELL_PAINT *p, int depth, int level, const float *keys)
    p->keys = keys;
    p->level = level;
    p->blue = shade_scale(topo_min, (double)level - (double)topo_min);
+   plan_water_row(p, blue_colours);
 }
 
 void plan_flood_cells(CELL_PAINT *p, int depth, int level)
@@ -234,36 +212,15 @@ int plan_layer_cells(CELL_PAINT *p, int depth, int layer)
    return 1;
 }
 
-/* The blues of one row's wet cells put over its grey: the cells whose key
- * is not at or above LEVEL (a key at the water line is dry), at DEPTH (a
- * constant where it is inlined, so each depth gets its own loop). */
-static inline void put_blues(unsigned char *row, int depth, const float *keys, const float *h,
-                             double level, SHADE_SCALE blue)
-{
-   for (int j = 0; j < GRID_COLS; j++)
-      if (!((double)keys[j] >= level))
-         put_cell(row, depth, j, blue_colours[scale_shade(&blue, h[j])]);
-}
-
 /* Rows FIRST ... END - 1 of the grey image, and for CELLS_WATER the blues
- * of the cells under water over them.  What P holds is copied first: the
- * row stores could alias it, and it would be read again for every cell. */
+ * of the cells under water over them. */
 static void paint_grey_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end)
 {
-   const int depth = p->depth, water = p->kind == CELLS_WATER;
-   const double level = (double)p->level;
-   const SHADE_SCALE blue = p->blue;
    for (int i = first; i < end; i++) {
-      unsigned char *row = copy_grey_row(cells, p->grey, i);
-      if (!water)
-         continue;
-      const float *h = topo_grid + i * GRID_COLS, *keys = p->keys + i * GRID_COLS;
-      if (depth == 16 || depth == 15)
-         put_blues(row, 16, keys, h, level, blue);
-      else if (depth == 32)
-         put_blues(row, 32, keys, h, level, blue);
+      if (p->kind == CELLS_WATER)
+         paint_water_row(p, i, topo_grid, cells->line[i]);
       else
-         put_blues(row, depth, keys, h, level, blue);
+         copy_grey_row(cells, p->grey, i);
    }
 }
 

@@ -158,6 +158,13 @@ inline int scale_shade(const SHADE_SCALE *s, float v)
    return shade_channel(offset, s->range);
 }
 
+/* The shades of COUNT values V into OUT: each exactly scale_shade(S, v[i]),
+ * four at a time in single precision wherever the float product is far
+ * enough from a whole number and from the clamps' edges that the rule in
+ * double precision cannot differ (shades.cpp says how far), the rest by
+ * scale_shade itself. */
+void scale_shades(const SHADE_SCALE *s, const float *v, int count, unsigned char *out);
+
 /* ---- Areas and floods (flood.cpp) ---- */
 
 /* Area of one cell of ROW on a sphere of RADIUS. */

@@ -23,20 +23,24 @@
 /* Owned by this file: the pool, made by the first run_pieces that needs a
  * thread.  The job's fields are written by the caller while no worker is
  * counted in and no job is open, and read by workers only after they have
- * found the job open. */
+ * found the job open.  What is written at different moments lies in cache
+ * lines of its own: the job's fields, the generation the watching workers
+ * read over and over, the next piece, the count of workers in; so handing
+ * out a job moves each line between the cores once, not once a store. */
+#define CACHE_LINE 64
 typedef struct POOL {
    PIECE_JOB job;
    void *arg;
    int pieces;
    int slots;                      /* slots 1 ... slots - 1 may take pieces */
-   std::atomic<int> next;          /* the next piece to take */
+   int threads;                    /* workers started: slots 1 ... threads */
+   alignas(CACHE_LINE) std::atomic<unsigned> generation; /* counts the jobs handed out */
    std::atomic<unsigned> open;     /* the open job's generation, 0 for none */
-   std::atomic<unsigned> generation; /* counts the jobs handed out */
-   std::atomic<int> joined;        /* workers counted in */
-   std::atomic<int> sleeping;      /* workers asleep, or about to be */
+   alignas(CACHE_LINE) std::atomic<int> next; /* the next piece to take */
+   alignas(CACHE_LINE) std::atomic<int> joined; /* workers counted in */
+   alignas(CACHE_LINE) std::atomic<int> sleeping; /* workers asleep, or about to be */
    std::mutex lock;                /* for sleeping and waking only */
    std::condition_variable start;
-   int threads;                    /* workers started: slots 1 ... threads */
 } POOL;
 
 static POOL *pool = NULL;
@@ -48,11 +52,17 @@ static int clamp_slots(int n)
    return n < 1 ? 1 : n > WORKER_SLOTS_MAX ? WORKER_SLOTS_MAX : n;
 }
 
+/* The machine's cores, asked once: the answer reads a file of the system's
+ * each time, which costs more than a repaint's handing out. */
+static int machine_slots(void)
+{
+   static const int cores = clamp_slots((int)std::thread::hardware_concurrency());
+   return cores;
+}
+
 int worker_slots(void)
 {
-   if (chosen_slots)
-      return chosen_slots;
-   return clamp_slots((int)std::thread::hardware_concurrency());
+   return chosen_slots ? chosen_slots : machine_slots();
 }
 
 void set_worker_slots(int count)

@@ -110,6 +110,28 @@ TEST_F(MapTest, BlueShadesWhereTheReciprocalFallsShort)
    }
 }
 
+/* A level no float holds (2^24 + 1): the float just below it is under
+ * water, the one just above is dry, at every depth. */
+TEST_F(MapTest, ALevelNoFloatHoldsFloodsWhatLiesBelowIt)
+{
+   const int level = 16777217;
+   fill_random_topo(5);
+   topo_min = 0.f;
+   topo_max = 3e7f;
+   topo_grid[0] = 16777216.f;
+   topo_grid[1] = 16777218.f;
+   for (int depth : DEPTHS) {
+      set_color_depth(depth);
+      BITMAP *cells = create_bitmap(GRID_COLS, GRID_ROWS);
+      ASSERT_TRUE(cells != NULL);
+      paint_flood_cells(cells, level);
+      EXPECT_EQ(makecol(0, 0, 254), getpixel(cells, 0, 0)) << "depth " << depth << ": below";
+      EXPECT_EQ(reference_colour(1, level, true), getpixel(cells, 1, 0))
+         << "depth " << depth << ": above";
+      destroy_bitmap(cells);
+   }
+}
+
 TEST_F(MapTest, FloodShowsWaterLineGreyMinimumBlackAndNothingBelowTheMinimum)
 {
    fill_random_topo(11);

@@ -1,9 +1,13 @@
 /* Tests of the map shades: the grey, layer and flood channels at their
- * bounds, inverted, equal and not-a-number ranges. */
+ * bounds, inverted, equal and not-a-number ranges; a row of shades at once
+ * against the shade of each value. */
 #include <gtest/gtest.h>
 
 #include <float.h>
 #include <math.h>
+#include <stdlib.h>
+
+#include <vector>
 
 #include "surface.h"
 
@@ -57,6 +61,66 @@ TEST(Shades, LayerRangeIsRoundedToFloatOnce)
    EXPECT_EQ(16777216.f, range);
    EXPECT_EQ(255, layer_channel(v, lo, range));
    EXPECT_EQ(254, grey_channel(v, lo, hi));
+}
+
+/* Values where a shade's float product could tip: every shade's edge on
+ * the scale and its float neighbours, the clamps' edges, values a float
+ * product cannot hold, and seeded random ones over and beyond the range. */
+std::vector<float> tipping_values(const SHADE_SCALE &s, unsigned seed)
+{
+   std::vector<float> v = {NAN, INFINITY, -INFINITY, FLT_MAX, -FLT_MAX, FLT_MIN, 0.f, -0.f};
+   for (int k = -1; k <= 256; k++) {
+      for (double edge : {k + 0.0, k + 0.5}) {
+         float x = (float)(s.lo + edge * s.range / 255.0);
+         for (int n = 0; n < 4; n++, x = nextafterf(x, FLT_MAX))
+            v.push_back(x);
+         x = (float)(s.lo + edge * s.range / 255.0);
+         for (int n = 0; n < 3; n++)
+            v.push_back(x = nextafterf(x, -FLT_MAX));
+      }
+   }
+   srand(seed);
+   for (int i = 0; i < 4000; i++)
+      v.push_back((float)(s.lo + (rand() / (double)RAND_MAX * 1.4 - 0.2) * s.range));
+   return v;
+}
+
+TEST(Shades, ARowOfShadesIsEachValuesShade)
+{
+   const struct {
+      const char *name;
+      double lo, range;
+   } scales[] = {
+      {"the elevation's grey", -8000.0, 28000.0},
+      {"blues at level 0", -8000.0, 8000.0},
+      {"blues where the reciprocal falls short", -8000.0, 105.0},
+      {"blues of a level below the minimum", -8000.0, -500.0},
+      {"a layer's range rounded to float", 0.0, 16777216.0},
+      {"a small range away from 0", 1000.25, 0.001953125},
+      {"an origin no float holds", 0.1, 1.0},
+      {"an origin no float holds, narrow range", 0.1, 1e-6},
+      {"an origin no float holds, wide range", 0.1, 1e9},
+      {"an origin beyond any float", 1e39, 1.0},
+      {"a range of 0", 5.0, 0.0},
+      {"a range not a number", 5.0, NAN},
+      {"a range beyond any float", -3e38, 6e38},
+   };
+   for (const auto &c : scales) {
+      SHADE_SCALE s = shade_scale(c.lo, c.range);
+      std::vector<float> v = tipping_values(s, 17);
+      /* Every length's tail, and a start off the vectors' alignment. */
+      for (int start : {0, 1}) {
+         int count = (int)v.size() - start;
+         std::vector<unsigned char> got(v.size(), 77);
+         scale_shades(&s, v.data() + start, count, got.data());
+         for (int i = 0; i < count; i++)
+            ASSERT_EQ(scale_shade(&s, v[start + i]), got[i])
+               << c.name << ": value " << v[start + i] << " (index " << start + i << ")";
+      }
+      unsigned char three[3] = {7, 7, 7};
+      scale_shades(&s, v.data(), 0, three);
+      EXPECT_EQ(7, three[0]) << c.name << ": no value, nothing written";
+   }
 }
 
 } // namespace
