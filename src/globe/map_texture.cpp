@@ -20,6 +20,7 @@
 #include "surface.h"
 #include "data.h"
 #include "resample.h"
+#include "workers.h"
 
 BITMAP *map_bitmap = NULL;
 unsigned int map_texture = 0;
@@ -39,12 +40,25 @@ int map_layer(void)
 }
 
 /* Packed greys and blues of the current colour depth, as makecol gives
- * them; made afresh by every paint (the depth or palette may change). */
+ * them; owned by make_shade_tables, which makes them again when the depth
+ * or its colour layout has changed since, and at 8 bits on every paint
+ * (the palette may have changed). */
 static int grey_colours[256];
 static int blue_colours[256];
 
 static void make_shade_tables(void)
 {
+   static int made_for[4] = {0, -1, -1, -1};
+   const int depth = get_color_depth();
+   const int shifts[4][3] = {{_rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15},
+                             {_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16},
+                             {_rgb_r_shift_24, _rgb_g_shift_24, _rgb_b_shift_24},
+                             {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32}};
+   const int k = depth == 15 ? 0 : depth == 16 ? 1 : depth == 24 ? 2 : 3;
+   const int now[4] = {depth, shifts[k][0], shifts[k][1], shifts[k][2]};
+   if (depth != 8 && memcmp(made_for, now, sizeof now) == 0)
+      return;
+   memcpy(made_for, now, sizeof now);
    for (int g = 0; g < 256; g++) {
       grey_colours[g] = makecol(g, g, g);
       blue_colours[g] = makecol(0, 0, g);
@@ -102,11 +116,41 @@ typedef struct SHADE_CACHE {
  * one for each layer key (range rounded to float). */
 static SHADE_CACHE elevation_shades, layer_shades[3];
 
+/* A comparison of two grids in pieces side by side: each piece compares
+ * its rows and says whether they differ. */
+#define COMPARE_PIECES 8
+
+typedef struct GRID_COMPARE {
+   const float *a, *b;
+   bool differs[COMPARE_PIECES];
+} GRID_COMPARE;
+
+static void compare_rows(void *arg, int piece, int slot)
+{
+   (void)slot;
+   GRID_COMPARE *c = (GRID_COMPARE *)arg;
+   size_t first = (size_t)piece * GRID_ROWS / COMPARE_PIECES * GRID_COLS;
+   size_t end = (size_t)(piece + 1) * GRID_ROWS / COMPARE_PIECES * GRID_COLS;
+   c->differs[piece] = memcmp(c->a + first, c->b + first, (end - first) * sizeof(float)) != 0;
+}
+
+/* Whether grids A and B (GRID_CELLS values each) hold the same bytes:
+ * a repaint's one look at every cell on the calling thread, so it is
+ * spread over the machine's cores. */
+static bool same_grids(const float *a, const float *b)
+{
+   GRID_COMPARE c = {a, b, {}};
+   run_pieces(compare_rows, &c, COMPARE_PIECES);
+   for (bool d : c.differs)
+      if (d)
+         return false;
+   return true;
+}
+
 static SHADE_CACHE *cached_grey_shades(SHADE_CACHE *cache, const float *grid, double lo,
                                        double range)
 {
-   if (cache->valid && cache->lo == lo && cache->range == range &&
-       memcmp(cache->grid, grid, sizeof cache->grid) == 0)
+   if (cache->valid && cache->lo == lo && cache->range == range && same_grids(cache->grid, grid))
       return cache;
    SHADE_SCALE grey = shade_scale(lo, range);
    scale_shades(&grey, grid, GRID_CELLS, cache->shade);
