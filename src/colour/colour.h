@@ -180,8 +180,10 @@ void shade_colour(unsigned char rgb[3], int shade);
  * shade_colour shades one. */
 void shade_cells(unsigned char *rgb, const signed char *shade, int count);
 
-/* The 256 channel values shaded by SHADE (-127 ... 127), as shade_colour
- * shades each channel: row[v] is v shaded.  Made once, kept. */
+/* The 256 channel values shaded by SHADE (-127 ... 127, held to it), as
+ * shade_colour shades each channel: row[v] is v shaded.  Made once, kept,
+ * the rows of all shades one after the other: shade_row(s) is
+ * shade_row(-127) + 256 (s + 127). */
 const unsigned char *shade_row(int shade);
 
 /* ---- The legend (legend.cpp, legend_font.cpp) ---- */

@@ -26,12 +26,41 @@ void sample_master_table(const COLOUR_TABLE *master, TABLE_SAMPLES_RGB *out)
    table_colour(master, HUGE_VAL, out->foreground);
 }
 
-/* The sample of F (0 ... 1) in SIDE. */
-static const unsigned char *sample(const unsigned char (*side)[3], double f)
+/* The index in a side of the sample of F (0 ... 1): F's share of the
+ * samples, truncated, held to the side (NaN the first). */
+static int sample_of(double f)
 {
-   int k = (int)(f * TABLE_SAMPLES);
-   k = k < 0 ? 0 : k >= TABLE_SAMPLES ? TABLE_SAMPLES - 1 : k;
-   return side[k];
+   double k = f * TABLE_SAMPLES;
+   if (!(k >= 0.0))
+      return 0;
+   return k >= TABLE_SAMPLES ? TABLE_SAMPLES - 1 : (int)k;
+}
+
+/* A side of a stretched master from ORIGIN over SPAN, with the factor that
+ * turns an offset into samples. */
+typedef struct SAMPLE_SCALE {
+   double origin, span, to_samples;
+} SAMPLE_SCALE;
+
+static SAMPLE_SCALE sample_scale(double origin, double span)
+{
+   SAMPLE_SCALE s = {origin, span, TABLE_SAMPLES / span};
+   return s;
+}
+
+/* Exactly sample_of((z - origin) / span), without the division where it
+ * cannot matter: the product lies within 2e-12 of the quotient's samples
+ * (below 4097), so where its truncations 1e-9 either side agree they are
+ * the quotient's; elsewhere the division decides. */
+static inline int sample_index(const SAMPLE_SCALE *s, double z)
+{
+   double g = (z - s->origin) * s->to_samples;
+   if (g >= 0.0 && g < TABLE_SAMPLES + 0.5) {
+      int below = (int)(g - 1e-9), above = (int)(g + 1e-9);
+      if (below == above)
+         return below < TABLE_SAMPLES ? below : TABLE_SAMPLES - 1;
+   }
+   return sample_of((z - s->origin) / s->span);
 }
 
 /* How a master table lies over a layer's range for one painting. */
@@ -41,11 +70,14 @@ typedef struct MASTER_STRETCH {
    int hinged;   /* two sides about HINGE, inside the range */
    double hinge;
    int side;     /* one side over the whole range: 0 whole table, -1 below, +1 above */
+   SAMPLE_SCALE whole, below, above; /* the range; below and above the hinge */
 } MASTER_STRETCH;
 
 static MASTER_STRETCH master_stretch(const PAINT_PLAN *p, const TABLE_SAMPLES_RGB *s)
 {
-   MASTER_STRETCH m = {s, p->lo < p->hi ? p->lo : p->hi, p->lo < p->hi ? p->hi : p->lo, 0, 0.0, 0};
+   MASTER_STRETCH m = {s, p->lo < p->hi ? p->lo : p->hi, p->lo < p->hi ? p->hi : p->lo, 0, 0.0, 0,
+                       {}, {}, {}};
+   m.whole = sample_scale(m.lo, m.hi - m.lo);
    const COLOUR_TABLE *t = p->table;
    int hinge_on = has_hinge(t) && t->slices.front().z0 < 0.0 &&
                   (t->hinge == HINGE_HARD || (p->water != WATER_NONE && p->layer_is_elevation));
@@ -58,6 +90,8 @@ static MASTER_STRETCH master_stretch(const PAINT_PLAN *p, const TABLE_SAMPLES_RG
       m.side = -1;
    else
       m.hinged = 1;
+   m.below = sample_scale(m.lo, m.hinge - m.lo);
+   m.above = sample_scale(m.hinge, m.hi - m.hinge);
    return m;
 }
 
@@ -70,16 +104,16 @@ static const unsigned char *master_colour(const MASTER_STRETCH *m, double z, int
       return m->s->background;
    if (z > m->hi)
       return m->s->foreground;
-   double span = m->hi - m->lo;
-   if (!(span > 0.0))
-      return sample(m->s->whole, 0.5);
+   if (!(m->hi - m->lo > 0.0))
+      return m->s->whole[sample_of(0.5)];
    if (m->hinged) {
       if (z < m->hinge)
-         return on_land ? m->s->above[0] : sample(m->s->below, (z - m->lo) / (m->hinge - m->lo));
-      return sample(m->s->above, (z - m->hinge) / (m->hi - m->hinge));
+         return on_land ? m->s->above[0] : m->s->below[sample_index(&m->below, z)];
+      return m->s->above[sample_index(&m->above, z)];
    }
-   double f = (z - m->lo) / span;
-   return sample(m->side < 0 ? m->s->below : m->side > 0 ? m->s->above : m->s->whole, f);
+   const unsigned char(*side)[3] = m->side < 0 ? m->s->below : m->side > 0 ? m->s->above
+                                                                          : m->s->whole;
+   return side[sample_index(&m->whole, z)];
 }
 
 /* The described grey of cell I. */
@@ -125,15 +159,14 @@ void paint_cell_range(const PAINT_PLAN *p, unsigned char *rgb, int first, int co
    const float *heights = p->heights ? p->heights : p->grid, *grid = p->grid;
    const CELL_WATER w = cell_water(p);
    const int blues = !(master && m.hinged), level = p->level, ocean = p->water == WATER_OCEAN;
-   const float heights_lo = p->heights_lo;
+   const SHADE_SCALE blue = shade_scale(p->heights_lo, (double)level - (double)p->heights_lo);
    const COLOUR_TABLE *table = p->table;
    for (int i = first; i < first + count; i++) {
       unsigned char *out = rgb + 3 * (i - first);
       int wet = w.keys && (double)w.keys[i] < w.level;
       if (wet && blues) {
-         const unsigned char blue[3] = {0, 0,
-                                        (unsigned char)flood_channel(heights[i], level, heights_lo)};
-         put(out, blue);
+         out[0] = out[1] = 0;
+         out[2] = (unsigned char)scale_shade(&blue, heights[i]); /* flood_channel's blue */
       } else if (master) {
          put(out, master_colour(&m, grid[i], ocean && !wet));
       } else if (table) {

@@ -42,31 +42,38 @@ static uint32_t pack(const PACKING *k, const unsigned char *c)
                      (c[2] >> k->drop[2]) << k->shift[2]);
 }
 
-/* RGB's rows into rows FIRST ... END - 1 of CELLS, each pixel packed for
- * the bitmap's depth as makecol would (8 bits through the palette), the
- * depth chosen once. */
-static void write_rgb_rows(BITMAP *cells, const unsigned char *rgb, int first, int end)
+/* RGB's rows into rows FIRST ... END - 1 of CELLS, each pixel shaded by
+ * its shade of SHADES (none when null) and packed for the bitmap's depth
+ * as makecol would (8 bits through the palette), the depth chosen once:
+ * shading here, as the pixel is packed, reads and writes each colour once
+ * rather than twice. */
+static void write_rgb_rows(BITMAP *cells, const unsigned char *rgb, int first, int end,
+                           const signed char *shades)
 {
    int depth = bitmap_color_depth(cells);
    PACKING k = packing_of(depth);
+   const unsigned char *shaded = shade_row(-127);
    for (int y = first; y < end; y++) {
       unsigned char *row = cells->line[y];
-      if (depth == 8) {
-         for (int x = 0; x < GRID_COLS; x++, rgb += 3)
-            row[x] = (unsigned char)makecol8(rgb[0], rgb[1], rgb[2]);
-      } else if (depth <= 16) {
-         for (int x = 0; x < GRID_COLS; x++, rgb += 3)
-            ((uint16_t *)row)[x] = (uint16_t)pack(&k, rgb);
-      } else if (depth == 24) {
-         for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
-            uint32_t c = pack(&k, rgb);
-            row[3 * x] = (unsigned char)c;
-            row[3 * x + 1] = (unsigned char)(c >> 8);
-            row[3 * x + 2] = (unsigned char)(c >> 16);
+      for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
+         unsigned char c[3] = {rgb[0], rgb[1], rgb[2]};
+         if (shades) {
+            int s = *shades++;
+            const unsigned char *by = shaded + 256 * ((s < -127 ? -127 : s) + 127);
+            c[0] = by[c[0]], c[1] = by[c[1]], c[2] = by[c[2]];
          }
-      } else {
-         for (int x = 0; x < GRID_COLS; x++, rgb += 3)
-            ((uint32_t *)row)[x] = pack(&k, rgb);
+         if (depth == 8) {
+            row[x] = (unsigned char)makecol8(c[0], c[1], c[2]);
+         } else if (depth <= 16) {
+            ((uint16_t *)row)[x] = (uint16_t)pack(&k, c);
+         } else if (depth == 24) {
+            uint32_t v = pack(&k, c);
+            row[3 * x] = (unsigned char)v;
+            row[3 * x + 1] = (unsigned char)(v >> 8);
+            row[3 * x + 2] = (unsigned char)(v >> 16);
+         } else {
+            ((uint32_t *)row)[x] = pack(&k, c);
+         }
       }
    }
 }
@@ -87,6 +94,9 @@ int plan_in_colour(CELL_PAINT *p, int depth, int layer, int grey_in_float, int w
 
 void paint_colour_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, unsigned char *rgb)
 {
-   paint_cell_range(&p->colour, rgb, first * GRID_COLS, (end - first) * GRID_COLS);
-   write_rgb_rows(cells, rgb, first, end);
+   PAINT_PLAN unshaded = p->colour;
+   const signed char *relief = unshaded.relief;
+   unshaded.relief = NULL;
+   paint_cell_range(&unshaded, rgb, first * GRID_COLS, (end - first) * GRID_COLS);
+   write_rgb_rows(cells, rgb, first, end, relief ? relief + first * GRID_COLS : NULL);
 }

@@ -1,0 +1,137 @@
+/* Tests that a master table's cells are painted byte for byte as the rule
+ * says with every division done: a naive painter here, cell by cell,
+ * against paint_cells_rgb on seeded random heights and on every sample's
+ * edge and its float neighbours, where a faster arithmetic could tip a
+ * cell into the next sample; with and without a hinge, the water below a
+ * level or an ocean's, and the hinge beside or beyond the range. */
+#include <gtest/gtest.h>
+
+#include <float.h>
+#include <math.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour.h"
+#include "surface.h"
+
+namespace {
+
+const char *PLAIN = "0 black 0.25 255/0/0\n0.25 0/255/0 0.5 0/0/255\n0.5 black 1 white\n";
+const char *HINGED = "# HARD_HINGE\n-1 0/0/100 0 0/255/255\n0 0/100/0 1 255/255/255\n";
+
+/* Sample (z - origin) / span of SIDE, the division done. */
+const unsigned char *naive_sample(const unsigned char (*side)[3], double z, double origin,
+                                  double span)
+{
+   double k = (z - origin) / span * TABLE_SAMPLES;
+   int i = !(k >= 0.0) ? 0 : k >= TABLE_SAMPLES ? TABLE_SAMPLES - 1 : (int)k;
+   return side[i];
+}
+
+/* The colour of cell I by the rule, cell by cell. */
+void naive_colour(const PAINT_PLAN &p, int i, unsigned char out[3])
+{
+   const TABLE_SAMPLES_RGB *s = p.samples;
+   const float *keys = p.water == WATER_OCEAN ? p.spill : p.grid;
+   bool wet = p.water != WATER_NONE && (double)keys[i] < (double)p.level;
+   double lo = std::min(p.lo, p.hi), hi = std::max(p.lo, p.hi), z = p.grid[i];
+   bool hinge_on = has_hinge(p.table) && (p.table->hinge == HINGE_HARD || p.water != WATER_NONE);
+   double hinge = p.water != WATER_NONE ? (double)p.level : 0.0;
+   bool hinged = hinge_on && hinge > lo && hinge < hi;
+   const unsigned char *c;
+   if (wet && !hinged) {
+      out[0] = out[1] = 0;
+      out[2] = (unsigned char)flood_channel(p.heights[i], p.level, p.heights_lo);
+      return;
+   }
+   if (z < lo)
+      c = s->background;
+   else if (z > hi)
+      c = s->foreground;
+   else if (!(hi - lo > 0.0))
+      c = s->whole[TABLE_SAMPLES / 2];
+   else if (hinged && z < hinge)
+      c = p.water == WATER_OCEAN && !wet ? s->above[0] : naive_sample(s->below, z, lo, hinge - lo);
+   else if (hinged)
+      c = naive_sample(s->above, z, hinge, hi - hinge);
+   else
+      c = naive_sample(!hinge_on ? s->whole : hinge <= lo ? s->above : s->below, z, lo, hi - lo);
+   out[0] = c[0], out[1] = c[1], out[2] = c[2];
+}
+
+/* Every sample's edge from ORIGIN over SPAN and its float neighbours, from
+ * cell AT on; returns the cell after them. */
+int put_edges(std::vector<float> &g, int at, double origin, double span)
+{
+   for (int k = 0; k <= TABLE_SAMPLES && at + 3 <= GRID_CELLS; k++) {
+      float edge = (float)(origin + k * span / TABLE_SAMPLES);
+      g[at++] = edge;
+      g[at++] = nextafterf(edge, -FLT_MAX);
+      g[at++] = nextafterf(edge, FLT_MAX);
+   }
+   return at;
+}
+
+TEST(PaintExact, AMastersCellsAreTheRulesWithEveryDivisionDone)
+{
+   const struct {
+      const char *name;
+      const char *table;
+      float lo, hi;
+      int water, level;
+   } cases[] = {
+      {"no hinge, no water", PLAIN, -8000.f, 20000.f, WATER_NONE, 0},
+      {"no hinge, a narrow odd range", PLAIN, 1000.25f, 1003.1f, WATER_NONE, 0},
+      {"no hinge, the water below 0 in blues", PLAIN, -8000.f, 20000.f, WATER_BELOW, 0},
+      {"a hinge at the level", HINGED, -8000.f, 20000.f, WATER_BELOW, 1234},
+      {"a hard hinge at 0, no water", HINGED, -6000.f, 7000.f, WATER_NONE, 0},
+      {"an ocean's hinge at the level", HINGED, -8000.f, 20000.f, WATER_OCEAN, -2000},
+      {"the level below the range: the side above", HINGED, -8000.f, 20000.f, WATER_BELOW, -9000},
+      {"the level above the range: the side below", HINGED, -8000.f, 20000.f, WATER_BELOW, 25000},
+      {"equal bounds", PLAIN, 5.f, 5.f, WATER_NONE, 0},
+   };
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      COLOUR_TABLE table;
+      std::string error;
+      ASSERT_EQ(parse_colour_table(c.table, "t.cpt", "t", &table, &error), 0) << error;
+      std::unique_ptr<TABLE_SAMPLES_RGB> samples(new TABLE_SAMPLES_RGB);
+      sample_master_table(&table, samples.get());
+
+      std::vector<float> g(GRID_CELLS), spill(GRID_CELLS);
+      double hinge = c.level > c.lo && c.level < c.hi ? c.level : c.hi;
+      int at = put_edges(g, 0, c.lo, c.hi - c.lo);
+      at = put_edges(g, at, c.lo, hinge - c.lo);
+      at = put_edges(g, at, hinge, c.hi - hinge);
+      std::mt19937 rng(41);
+      double margin = 0.1 * (c.hi - c.lo) + 1.0;
+      std::uniform_real_distribution<double> u(c.lo - margin, c.hi + margin);
+      for (; at < GRID_CELLS; at++)
+         g[at] = (float)u(rng);
+      g[GRID_CELLS - 1] = NAN;
+      for (int i = 0; i < GRID_CELLS; i++) /* an ocean that leaves every fifth cell dry */
+         spill[i] = i % 5 ? g[i] : c.hi;
+
+      PAINT_PLAN p = PAINT_PLAN();
+      p.grid = p.heights = g.data();
+      p.lo = c.lo, p.hi = c.hi, p.heights_lo = c.lo;
+      p.layer_is_elevation = 1;
+      p.table = &table;
+      p.samples = samples.get();
+      p.water = c.water, p.level = c.level;
+      p.spill = spill.data();
+      std::vector<unsigned char> rgb(3 * GRID_CELLS);
+      paint_cells_rgb(&p, rgb.data());
+      for (int i = 0; i < GRID_CELLS; i++) {
+         unsigned char want[3];
+         naive_colour(p, i, want);
+         ASSERT_EQ(std::vector<int>(want, want + 3), std::vector<int>(&rgb[3 * i], &rgb[3 * i + 3]))
+            << "cell " << i << " height " << g[i];
+      }
+   }
+}
+
+} // namespace
