@@ -8,7 +8,9 @@
  */
 #include "colour.h"
 
+#include <float.h>
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "surface.h"
@@ -147,6 +149,150 @@ static CELL_WATER cell_water(const PAINT_PLAN *p)
    return w;
 }
 
+/* ---- A master's cells, four at a time ---- */
+
+typedef float FLOATS __attribute__((vector_size(16)));
+typedef int32_t INTS __attribute__((vector_size(16)));
+
+/* How far a sample position in floats must lie from a whole number to be
+ * taken: its three roundings move a position below 4097 by under 8e-4. */
+static const float SAMPLE_SLACK = 2e-3f;
+
+/* A master's two sides as the lanes read them: [0] below the hinge, [1] at
+ * or above it (the only one without a hinge), each with its origin, its
+ * factor into samples and the offset of its first sample from the
+ * samples' start; the bounds and the hinge as floats. */
+typedef struct MASTER_LANES {
+   float lo, hi, hinge;
+   float origin[2], to_samples[2];
+   int32_t offset[2];
+} MASTER_LANES;
+
+static bool is_float(double v)
+{
+   return fabs(v) <= FLT_MAX && (double)(float)v == v;
+}
+
+static int32_t offset_of(const MASTER_STRETCH *m, const unsigned char *colour)
+{
+   return (int32_t)(colour - (const unsigned char *)m->s);
+}
+
+/* L for M; false where floats do not hold M's bounds, hinge and origins
+ * exactly, or its factors at all, and every cell goes by master_colour. */
+static bool master_lanes(const MASTER_STRETCH *m, MASTER_LANES *l)
+{
+   const SAMPLE_SCALE *side[2] = {m->hinged ? &m->below : &m->whole,
+                                  m->hinged ? &m->above : &m->whole};
+   const unsigned char(*high)[3] = m->hinged ? m->s->above
+                                   : m->side < 0 ? m->s->below
+                                   : m->side > 0 ? m->s->above
+                                                 : m->s->whole;
+   if (!(m->hi - m->lo > 0.0) || !is_float(m->lo) || !is_float(m->hi) ||
+       (m->hinged && !is_float(m->hinge)))
+      return false;
+   for (int k = 0; k < 2; k++) {
+      double to = side[k]->to_samples;
+      if (!is_float(side[k]->origin) || !(to >= 1e-30 && to <= 1e30))
+         return false;
+      l->origin[k] = (float)side[k]->origin;
+      l->to_samples[k] = (float)to;
+   }
+   l->lo = (float)m->lo;
+   l->hi = (float)m->hi;
+   l->hinge = m->hinged ? (float)m->hinge : -INFINITY;
+   l->offset[0] = offset_of(m, m->s->below[0]);
+   l->offset[1] = offset_of(m, high[0]);
+   return true;
+}
+
+/* The offsets of the colours of four heights Z in M, each
+ * master_colour's (a dry cell's, ON_LAND off): in floats where the
+ * position lies inside the bounds and clear of a sample's edge, else by
+ * master_colour itself. */
+static inline INTS four_offsets(const MASTER_STRETCH *m, const MASTER_LANES *l, FLOATS z)
+{
+   const FLOATS none = {0, 0, 0, 0};
+   INTS low = z < l->hinge;
+   FLOATS origin = (FLOATS)((low & (INTS)(none + l->origin[0])) |
+                            (~low & (INTS)(none + l->origin[1])));
+   FLOATS to = (FLOATS)((low & (INTS)(none + l->to_samples[0])) |
+                        (~low & (INTS)(none + l->to_samples[1])));
+   FLOATS g = (z - origin) * to;
+   g = g > 0.5f ? g : 0.5f;
+   g = g < TABLE_SAMPLES - 0.5f ? g : TABLE_SAMPLES - 0.5f;
+   INTS k = __builtin_convertvector(g, INTS);
+   FLOATS part = g - __builtin_convertvector(k, FLOATS);
+   INTS offset = ((low & l->offset[0]) | (~low & l->offset[1])) + 3 * k;
+   INTS bad = (part <= SAMPLE_SLACK) | (part >= 1.f - SAMPLE_SLACK) | ~((z >= l->lo) & (z <= l->hi));
+   uint64_t halves[2];
+   memcpy(halves, &bad, sizeof halves);
+   if (halves[0] | halves[1])
+      for (int i = 0; i < 4; i++)
+         if (bad[i])
+            offset[i] = offset_of(m, master_colour(m, z[i], 0));
+   return offset;
+}
+
+/* The offsets of the colours of the COUNT heights from Z, as four_offsets
+ * gives them. */
+static void master_offsets(const MASTER_STRETCH *m, const float *z, int count, int32_t *offsets)
+{
+   MASTER_LANES l;
+   int i = 0;
+   if (master_lanes(m, &l)) {
+      for (; i + 4 <= count; i += 4) {
+         FLOATS four;
+         memcpy(&four, z + i, sizeof four);
+         INTS o = four_offsets(m, &l, four);
+         memcpy(offsets + i, &o, sizeof o);
+      }
+   }
+   for (; i < count; i++)
+      offsets[i] = offset_of(m, master_colour(m, z[i], 0));
+}
+
+/* A master's cells FIRST ... FIRST + COUNT - 1 into RGB a row's worth at a
+ * time: the colours' offsets four at a time, the blues' shades a row at
+ * once, then each cell its blue or its colour (an ocean's dry cell below
+ * the hinge the land's first). */
+static void paint_master_range(const PAINT_PLAN *p, const MASTER_STRETCH *m, unsigned char *rgb,
+                               int first, int count)
+{
+   const float *heights = p->heights ? p->heights : p->grid;
+   const CELL_WATER w = cell_water(p);
+   const bool blues = !m->hinged, dry_basins = m->hinged && p->water == WATER_OCEAN;
+   const SHADE_SCALE blue = shade_scale(p->heights_lo, (double)p->level - (double)p->heights_lo);
+   const unsigned char *colours = (const unsigned char *)m->s;
+   const int32_t below = offset_of(m, m->s->below[0]), above = offset_of(m, m->s->above[0]);
+   int32_t offsets[GRID_COLS];
+   unsigned char shades[GRID_COLS];
+   for (int i = first; i < first + count; i += GRID_COLS) {
+      int n = first + count - i < GRID_COLS ? first + count - i : GRID_COLS;
+      master_offsets(m, p->grid + i, n, offsets);
+      if (w.keys && blues)
+         scale_shades(&blue, heights + i, n, shades);
+      unsigned char *out = rgb + 3 * (i - first);
+      if (!w.keys || !(blues || dry_basins)) { /* no cell's colour hangs on its water */
+         for (int j = 0; j < n; j++, out += 3)
+            memcpy(out, colours + offsets[j], 3);
+         continue;
+      }
+      for (int j = 0; j < n; j++, out += 3) {
+         bool wet = (double)w.keys[i + j] < w.level;
+         int32_t o = offsets[j];
+         if (wet && blues) {
+            out[0] = out[1] = 0;
+            out[2] = shades[j]; /* flood_channel's blue */
+            continue;
+         }
+         if (dry_basins && !wet && o >= below && o < above)
+            o = above;
+         put(out, colours + o);
+      }
+   }
+}
+
 void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
 {
    paint_cell_range(p, rgb, 0, GRID_CELLS);
@@ -154,26 +300,25 @@ void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
 
 void paint_cell_range(const PAINT_PLAN *p, unsigned char *rgb, int first, int count)
 {
-   int master = p->table && p->samples && is_master_table(p->table);
-   MASTER_STRETCH m = master ? master_stretch(p, p->samples) : MASTER_STRETCH();
    const float *heights = p->heights ? p->heights : p->grid, *grid = p->grid;
    const CELL_WATER w = cell_water(p);
-   const int blues = !(master && m.hinged), level = p->level, ocean = p->water == WATER_OCEAN;
-   const SHADE_SCALE blue = shade_scale(p->heights_lo, (double)level - (double)p->heights_lo);
+   const SHADE_SCALE blue = shade_scale(p->heights_lo, (double)p->level - (double)p->heights_lo);
    const COLOUR_TABLE *table = p->table;
-   for (int i = first; i < first + count; i++) {
-      unsigned char *out = rgb + 3 * (i - first);
-      int wet = w.keys && (double)w.keys[i] < w.level;
-      if (wet && blues) {
-         out[0] = out[1] = 0;
-         out[2] = (unsigned char)scale_shade(&blue, heights[i]); /* flood_channel's blue */
-      } else if (master) {
-         put(out, master_colour(&m, grid[i], ocean && !wet));
-      } else if (table) {
-         table_colour(table, grid[i], out);
-      } else {
-         int g = grey_of(p, i);
-         out[0] = out[1] = out[2] = (unsigned char)g;
+   if (table && p->samples && is_master_table(table)) {
+      MASTER_STRETCH m = master_stretch(p, p->samples);
+      paint_master_range(p, &m, rgb, first, count);
+   } else {
+      for (int i = first; i < first + count; i++) {
+         unsigned char *out = rgb + 3 * (i - first);
+         if (w.keys && (double)w.keys[i] < w.level) {
+            out[0] = out[1] = 0;
+            out[2] = (unsigned char)scale_shade(&blue, heights[i]); /* flood_channel's blue */
+         } else if (table) {
+            table_colour(table, grid[i], out);
+         } else {
+            int g = grey_of(p, i);
+            out[0] = out[1] = out[2] = (unsigned char)g;
+         }
       }
    }
    if (p->relief)

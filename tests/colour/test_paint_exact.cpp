@@ -22,6 +22,16 @@ namespace {
 const char *PLAIN = "0 black 0.25 255/0/0\n0.25 0/255/0 0.5 0/0/255\n0.5 black 1 white\n";
 const char *HINGED = "# HARD_HINGE\n-1 0/0/100 0 0/255/255\n0 0/100/0 1 255/255/255\n";
 
+/* A master whose colour changes at nearly every sample: sixteen ramps
+ * from black to white, so a cell one sample off shows. */
+std::string stepped_master(void)
+{
+   std::string text;
+   for (int i = 0; i < 16; i++)
+      text += std::to_string(i / 16.0) + " black " + std::to_string((i + 1) / 16.0) + " white\n";
+   return text;
+}
+
 /* Sample (z - origin) / span of SIDE, the division done. */
 const unsigned char *naive_sample(const unsigned char (*side)[3], double z, double origin,
                                   double span)
@@ -66,11 +76,13 @@ void naive_colour(const PAINT_PLAN &p, int i, unsigned char out[3])
  * cell AT on; returns the cell after them. */
 int put_edges(std::vector<float> &g, int at, double origin, double span)
 {
-   for (int k = 0; k <= TABLE_SAMPLES && at + 3 <= GRID_CELLS; k++) {
-      float edge = (float)(origin + k * span / TABLE_SAMPLES);
+   for (int k = 0; k <= TABLE_SAMPLES && at + 5 <= GRID_CELLS; k++) {
+      float edge = (float)(origin + k * span / TABLE_SAMPLES), below = edge, above = edge;
       g[at++] = edge;
-      g[at++] = nextafterf(edge, -FLT_MAX);
-      g[at++] = nextafterf(edge, FLT_MAX);
+      for (int n = 0; n < 2; n++) {
+         g[at++] = below = nextafterf(below, -FLT_MAX);
+         g[at++] = above = nextafterf(above, FLT_MAX);
+      }
    }
    return at;
 }
@@ -92,12 +104,17 @@ TEST(PaintExact, AMastersCellsAreTheRulesWithEveryDivisionDone)
       {"the level below the range: the side above", HINGED, -8000.f, 20000.f, WATER_BELOW, -9000},
       {"the level above the range: the side below", HINGED, -8000.f, 20000.f, WATER_BELOW, 25000},
       {"equal bounds", PLAIN, 5.f, 5.f, WATER_NONE, 0},
+      /* Where a float position lands just past a sample's edge that the
+       * quotient stays short of (-376.3099 is 1394.99998 samples in). */
+      {"a range whose float positions tip", NULL, -8575.f, 15498.f, WATER_NONE, 0},
    };
+   const std::string stepped = stepped_master();
    for (const auto &c : cases) {
       SCOPED_TRACE(c.name);
       COLOUR_TABLE table;
       std::string error;
-      ASSERT_EQ(parse_colour_table(c.table, "t.cpt", "t", &table, &error), 0) << error;
+      ASSERT_EQ(parse_colour_table(c.table ? c.table : stepped.c_str(), "t.cpt", "t", &table, &error), 0)
+         << error;
       std::unique_ptr<TABLE_SAMPLES_RGB> samples(new TABLE_SAMPLES_RGB);
       sample_master_table(&table, samples.get());
 
