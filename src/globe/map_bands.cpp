@@ -6,7 +6,10 @@
  * the map through a sub-bitmap, so no band waits for another and no two
  * write the same bytes.  The stretch works each box out in closed form
  * wherever a clip starts, so the bands together give the picture one
- * stretch of the whole would.
+ * stretch of the whole would.  A band's map rows are stored past the
+ * caches (the streamed stretch): the upload on the calling thread reads
+ * them next, and would otherwise take them line by line from the other
+ * cores, which would in turn take them back at the next repaint.
  */
 #include "globe.h"
 #include "map_paint.h"
@@ -76,8 +79,8 @@ static void repaint_band(void *arg, int b, int slot)
    int y0 = first_map_row(b, m->bands), first, end;
    area_stretch_rows(0, GRID_ROWS, MAP_HEIGHT, y0, first_map_row(b + 1, m->bands), &first, &end);
    paint_cell_rows(m->paint, stock[slot].cells, first, end, stock[slot].rgb);
-   area_stretch_blit(stock[slot].cells, m->view[b], 0, 0, GRID_COLS, GRID_ROWS, 0, -y0,
-                     MAP_WIDTH, MAP_HEIGHT);
+   area_stretch_blit_streamed(stock[slot].cells, m->view[b], 0, 0, GRID_COLS, GRID_ROWS, 0,
+                              -y0, MAP_WIDTH, MAP_HEIGHT);
 }
 
 int paint_map_in_bands(const CELL_PAINT *p, BITMAP *dest)

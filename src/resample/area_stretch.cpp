@@ -145,10 +145,10 @@ static bool clip_span(BITMAP *dest, int dest_x, int dest_y, int dest_width, int 
    return y0 < y1 && x0 < x1;
 }
 
-/* Contract in resample.h. */
-void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
-                       int source_width, int source_height, int dest_x, int dest_y,
-                       int dest_width, int dest_height)
+/* area_stretch_blit, its vectors stored past the caches when STREAMED. */
+static void stretch(BITMAP *source, BITMAP *dest, int source_x, int source_y, int source_width,
+                    int source_height, int dest_x, int dest_y, int dest_width, int dest_height,
+                    bool streamed)
 {
    int64_t span[4];
    if (dest_width <= 0 || dest_height <= 0 || source_width <= 0 || source_height <= 0)
@@ -174,6 +174,7 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
       return;
 
    STRETCH_PLAN plan = {};
+   plan.streamed = streamed;
    plan.sampler = from->sampler;
    plan.source.first = source_x;
    plan.source.count = source_width;
@@ -195,5 +196,25 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
       uintptr_t row = bmp_write_line(dest, y);
       average_row(&plan, source, yaxis.pos, yaxis.pos + yaxis.step, row, x0);
    }
+   if (streamed)
+      finish_streaming();
    free(block);
+}
+
+/* Contract in resample.h. */
+void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                       int source_width, int source_height, int dest_x, int dest_y,
+                       int dest_width, int dest_height)
+{
+   stretch(source, dest, source_x, source_y, source_width, source_height, dest_x, dest_y,
+           dest_width, dest_height, false);
+}
+
+/* Contract in resample.h. */
+void area_stretch_blit_streamed(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                                int source_width, int source_height, int dest_x, int dest_y,
+                                int dest_width, int dest_height)
+{
+   stretch(source, dest, source_x, source_y, source_width, source_height, dest_x, dest_y,
+           dest_width, dest_height, true);
 }

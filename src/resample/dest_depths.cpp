@@ -135,6 +135,16 @@ static inline LANES blend_pack_block(const ROW_PAIR *p, int j, const int down[3]
           ((blend_channel(p, j + 2) >> down[2]) << up[2]);
 }
 
+/* Stores the 16 bytes of V at TO: streamed where the plan asks and TO is
+ * aligned for it. */
+static inline void put_block(const STRETCH_PLAN *plan, void *to, LANES v)
+{
+   if (plan->streamed && ((uintptr_t)to & 15) == 0)
+      stream_lanes(to, v);
+   else
+      memcpy(to, &v, sizeof v);
+}
+
 /* Each block blended and packed; the last one, padded in the first pass,
  * blended whole and stored in part. */
 static inline void blend_put_packed_16(const STRETCH_PLAN *plan, const ROW_PAIR *pair,
@@ -150,10 +160,8 @@ static inline void blend_put_packed_16(const STRETCH_PLAN *plan, const ROW_PAIR 
       up[k] = plan->dest.shift[k];
    }
    int i = 0, j = 0;
-   for (; i + 8 <= count; i += 8, j += 3) {
-      LANES v = blend_pack_block(p, j, down, up);
-      memcpy(out + i, &v, sizeof(v));
-   }
+   for (; i + 8 <= count; i += 8, j += 3)
+      put_block(plan, out + i, blend_pack_block(p, j, down, up));
    if (i < count) {
       LANES v = blend_pack_block(p, j, down, up);
       memcpy(out + i, &v, (size_t)(count - i) * sizeof(uint16_t));
@@ -268,7 +276,8 @@ static void blend_put_average_32(const STRETCH_PLAN *plan, const LANES *top,
    int i = 0, j = 0;
    for (; i + 8 <= count; i += 8, j += 3) {
       blend_pack_32(&pair, j, at, words);
-      memcpy(out + i, words, sizeof(words));
+      put_block(plan, out + i, (LANES)words[0]);
+      put_block(plan, out + i + 4, (LANES)words[1]);
    }
    if (i < count) {
       blend_pack_32(&pair, j, at, words);

@@ -11,6 +11,7 @@
 #define KORVI_RESAMPLE_LANES_H
 
 #include <stdint.h>
+#include <string.h>
 
 typedef uint16_t LANES __attribute__((vector_size(16)));
 typedef uint32_t WORDS __attribute__((vector_size(16)));
@@ -30,6 +31,29 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes pair into words 
 
 static const LANES NO_LANES = {0, 0, 0, 0, 0, 0, 0, 0};
 static const BYTES NO_BYTES = {0};
+
+/* Stores the 16 bytes of V at TO, which is 16-byte aligned, past the
+ * caches where the machine has a streaming store (SSE2), else as memcpy
+ * stores them: for a destination another core reads next, which then
+ * finds it in memory instead of taking it from this core's cache line by
+ * line.  finish_streaming makes such stores visible before anything the
+ * thread stores after it. */
+static inline void stream_lanes(void *to, LANES v)
+{
+#if defined(__SSE2__)
+   typedef long long QUADS __attribute__((vector_size(16)));
+   __builtin_ia32_movntdq((QUADS *)to, (QUADS)v);
+#else
+   memcpy(to, &v, sizeof v);
+#endif
+}
+
+static inline void finish_streaming(void)
+{
+#if defined(__SSE2__)
+   __builtin_ia32_sfence();
+#endif
+}
 
 /* Four 16-bit lanes, the first or second half of v, as 32-bit lanes. */
 static inline WORDS widen_first(LANES v)

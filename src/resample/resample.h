@@ -31,6 +31,15 @@ void area_stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y,
                        int source_width, int source_height, int dest_x, int dest_y,
                        int dest_width, int dest_height);
 
+/* area_stretch_blit, the same bytes written, but stored past the caches
+ * where it can (whole aligned vectors of the 15-, 16- and 32-bit
+ * destinations): for a destination that another thread reads next, as
+ * the map's bands are read by the upload.  Visible to that thread as
+ * area_stretch_blit's stores are once the call returns. */
+void area_stretch_blit_streamed(BITMAP *source, BITMAP *dest, int source_x, int source_y,
+                                int source_width, int source_height, int dest_x, int dest_y,
+                                int dest_width, int dest_height);
+
 /* The source rows FIRST ... END - 1 among which area_stretch_blit reads
  * every row it reads for rows Y0 ... Y1 - 1 of a destination rectangle of
  * DEST_HEIGHT rows (counted from its top, 0 <= Y0 < Y1 <= DEST_HEIGHT)

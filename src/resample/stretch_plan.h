@@ -122,6 +122,9 @@ typedef struct STRETCH_PLAN {
     * of eight columns four vectors: their reds, greens, blues (0 to 255)
     * and zeros, which the 32-bit writer takes for an empty byte. */
    LANES *box_colors;
+   /* The blending writers store whole aligned vectors past the caches
+    * (stream_lanes in lanes.h). */
+   bool streamed;
 } STRETCH_PLAN;
 
 /* Byte offsets of red, green and blue in a 24-bit pixel, from Allegro's

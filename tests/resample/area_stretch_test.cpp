@@ -244,3 +244,37 @@ TEST(AreaStretchBlit, MatchesReferenceForEveryDepthPairAndShape)
             for (int i = 0; i < 5; i++)
                check_random_stretch(sdepth, ddepth, shape, &rng);
 }
+
+/* The streamed stretch writes the bytes the stretch writes, and only
+ * those: at every depth pair, the map's own 360 x 180 to 512 x 256 and
+ * random sizes, from destination columns 0 ... 3 so that rows start on and
+ * off the streaming stores' alignment, over a destination that starts
+ * garbled. */
+TEST(AreaStretchBlit, StreamedWritesWhatTheStretchWrites)
+{
+   start_allegro();
+   std::mt19937 rng(23);
+   for (int sdepth : DEPTHS)
+      for (int ddepth : DEPTHS)
+         for (int x = 0; x < 4; x++) {
+            int sw = 360, sh = 180, dw = 512, dh = 256;
+            if (x > 1) {
+               random_axis(GROW, 0, &rng, &sw, &dw);
+               random_axis(GROW, 0, &rng, &sh, &dh);
+            }
+            BITMAP *source = random_bitmap(sdepth, sw, sh, &rng);
+            BITMAP *plain = random_bitmap(ddepth, dw + 4, dh, &rng);
+            BITMAP *streamed = create_bitmap_ex(ddepth, dw + 4, dh);
+            blit(plain, streamed, 0, 0, 0, 0, dw + 4, dh);
+            area_stretch_blit(source, plain, 0, 0, sw, sh, x, 0, dw, dh);
+            area_stretch_blit_streamed(source, streamed, 0, 0, sw, sh, x, 0, dw, dh);
+            size_t row_bytes = (size_t)(dw + 4) * ((ddepth + 7) / 8);
+            for (int y = 0; y < dh; y++)
+               ASSERT_EQ(0, memcmp(plain->line[y], streamed->line[y], row_bytes))
+                  << sdepth << " to " << ddepth << " bits, " << sw << "x" << sh << " to " << dw
+                  << "x" << dh << " from column " << x << ", row " << y;
+            destroy_bitmap(source);
+            destroy_bitmap(plain);
+            destroy_bitmap(streamed);
+         }
+}
