@@ -104,18 +104,23 @@ static int slice_of(const COLOUR_TABLE *t, double z)
    return (int)lo;
 }
 
-/* COLOUR (in the table's model) as 8-bit RGB. */
-static void to_rgb8(const COLOUR_TABLE *t, const double colour[3], unsigned char rgb[3])
+/* A channel 0 ... 255 as 8 bits: floor(c + 0.5) held to 0 ... 255, NaN to
+ * 0; truncation is the floor wherever it is not held. */
+static inline unsigned char channel_8(double c)
 {
-   double c[3];
+   double v = c + 0.5;
+   return !(v >= 0.0) ? 0 : v >= 255.0 ? 255 : (unsigned char)(int)v;
+}
+
+/* COLOUR (in the table's model) as 8-bit RGB. */
+static inline void to_rgb8(const COLOUR_TABLE *t, const double colour[3], unsigned char rgb[3])
+{
+   double c[3] = {colour[0], colour[1], colour[2]};
    if (t->model == CPT_HSV)
       hsv_to_rgb(colour, c);
-   else
-      memcpy(c, colour, sizeof c);
-   for (int k = 0; k < 3; k++) {
-      double v = floor(c[k] + 0.5);
-      rgb[k] = (unsigned char)(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v);
-   }
+   rgb[0] = channel_8(c[0]);
+   rgb[1] = channel_8(c[1]);
+   rgb[2] = channel_8(c[2]);
 }
 
 void table_colour(const COLOUR_TABLE *t, double z, unsigned char rgb[3])

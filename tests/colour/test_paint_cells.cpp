@@ -81,6 +81,23 @@ TEST(PaintCells, TheDescribedGreyAndAnAbsoluteTableExactly)
       ASSERT_EQ(rgb[3 * i] == 255, g[i] < 5000.0f) << g[i];
 }
 
+/* A colour is rounded half up to 8 bits, last: at a table's keys and
+ * between them. */
+TEST(PaintCells, ATablesChannelsRoundHalfUp)
+{
+   COLOUR_TABLE t = table_of("0 0/127.5/254.5 10 255/0.4999/255\n");
+   const struct {
+      double z;
+      int rgb[3];
+   } cases[] = {{0.0, {0, 128, 255}}, {10.0, {255, 0, 255}}, {5.0, {128, 64, 255}},
+                {1.0, {26, 115, 255}}};
+   for (const auto &c : cases) {
+      unsigned char got[3];
+      table_colour(&t, c.z, got);
+      EXPECT_EQ(std::vector<int>(c.rgb, c.rgb + 3), std::vector<int>(got, got + 3)) << c.z;
+   }
+}
+
 TEST(PaintCells, AMasterTableStretchedOverTheLayer)
 {
    std::vector<float> g = random_heights(5u, -100.0f, 300.0f);
