@@ -17,6 +17,8 @@
 #include <allegro.h>
 #include <stdlib.h>
 
+#include <atomic>
+
 #include "viewer_state.h"
 #include "data.h"
 #include "resample.h"
@@ -60,11 +62,15 @@ static bool stock_slots(int slots, int depth)
    return true;
 }
 
-/* One repaint's bands. */
+/* One repaint's bands.  A band says it is done last, so that the calling
+ * thread may send its rows while others are painted. */
 typedef struct MAP_REPAINT {
    const CELL_PAINT *paint;
    int bands;
-   BITMAP *view[MAP_BANDS]; /* each band's rows of the map */
+   BITMAP *dest;
+   BITMAP *view[MAP_BANDS];           /* each band's rows of the map */
+   std::atomic<int> done[MAP_BANDS];  /* written by the band, last */
+   bool sent[MAP_BANDS];              /* the calling thread's: rows sent to GL */
 } MAP_REPAINT;
 
 /* The map rows of band B of N: first_map_row(B, N) up to first_map_row(B + 1, N). */
@@ -75,18 +81,44 @@ static int first_map_row(int b, int n)
 
 static void repaint_band(void *arg, int b, int slot)
 {
-   const MAP_REPAINT *m = (const MAP_REPAINT *)arg;
+   MAP_REPAINT *m = (MAP_REPAINT *)arg;
    int y0 = first_map_row(b, m->bands), first, end;
    area_stretch_rows(0, GRID_ROWS, MAP_HEIGHT, y0, first_map_row(b + 1, m->bands), &first, &end);
    paint_cell_rows(m->paint, stock[slot].cells, first, end, stock[slot].rgb);
    area_stretch_blit_streamed(stock[slot].cells, m->view[b], 0, 0, GRID_COLS, GRID_ROWS, 0,
                               -y0, MAP_WIDTH, MAP_HEIGHT);
+   m->done[b].store(1, std::memory_order_release);
 }
 
-int paint_map_in_bands(const CELL_PAINT *p, BITMAP *dest)
+/* Beside the bands, on the calling thread: the rows of every band done
+ * and not yet sent go to the texture.  Returns whether any went. */
+static int send_done_bands(void *arg)
+{
+   MAP_REPAINT *m = (MAP_REPAINT *)arg;
+   int sent = 0;
+   for (int b = 0; b < m->bands; b++) {
+      if (m->sent[b] || !m->done[b].load(std::memory_order_acquire))
+         continue;
+      upload_map_rows(m->dest, first_map_row(b, m->bands), first_map_row(b + 1, m->bands));
+      m->sent[b] = true;
+      sent = 1;
+   }
+   return sent;
+}
+
+/* Paints P into DEST in bands, sending each band's rows to the texture
+ * beside them when SEND; 0, or -1 when the bands' bitmaps cannot be made. */
+static int run_bands(const CELL_PAINT *p, BITMAP *dest, bool send)
 {
    int slots = worker_slots(), made = 0, result = -1;
-   MAP_REPAINT m = {p, band_count(slots), {}};
+   MAP_REPAINT m;
+   m.paint = p;
+   m.bands = band_count(slots);
+   m.dest = dest;
+   for (int b = 0; b < MAP_BANDS; b++) {
+      m.done[b].store(0, std::memory_order_relaxed);
+      m.sent[b] = false;
+   }
    if (!stock_slots(slots, p->depth))
       return -1;
    if (bitmap_color_depth(dest) == 8)
@@ -98,10 +130,28 @@ int paint_map_in_bands(const CELL_PAINT *p, BITMAP *dest)
       if (!m.view[made])
          goto done;
    }
-   run_pieces(repaint_band, &m, m.bands);
+   if (send)
+      run_pieces_beside(repaint_band, &m, m.bands, send_done_bands);
+   else
+      run_pieces(repaint_band, &m, m.bands);
    result = 0;
 done:
    while (made > 0)
       destroy_bitmap(m.view[--made]);
+   return result;
+}
+
+int paint_map_in_bands(const CELL_PAINT *p, BITMAP *dest)
+{
+   return run_bands(p, dest, false);
+}
+
+int paint_and_upload_map(const CELL_PAINT *p, BITMAP *dest)
+{
+   int direct = start_map_upload(dest);
+   int result = run_bands(p, dest, direct > 0);
+   finish_map_upload();
+   if (result == 0 && direct == 0)
+      upload_map_texture(dest);
    return result;
 }

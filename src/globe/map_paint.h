@@ -87,4 +87,22 @@ void paint_colour_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, u
  * untouched) when the bands' bitmaps cannot be made. */
 int paint_map_in_bands(const CELL_PAINT *p, BITMAP *dest);
 
+/* The map texture's image replaced from BMP (map_upload.cpp), in steps:
+ * start_map_upload binds the texture (made when there is none) and gives
+ * it storage for BMP, inside allegro_gl_begin, and returns 1 when BMP's
+ * rows go to GL as they stand, so that upload_map_rows may send rows Y0
+ * ... Y1 - 1 of it, in any order; 0 when BMP must go whole through
+ * upload_map_texture; -1 when there is no texture for it.  After any of
+ * them, finish_map_upload restores the pixel store and leaves GL. */
+int start_map_upload(BITMAP *bmp);
+void upload_map_rows(BITMAP *bmp, int y0, int y1);
+void finish_map_upload(void);
+
+/* paint_map_in_bands, each band's rows sent to the map texture by the
+ * calling thread as soon as the band is done, while the others are still
+ * painted; DEST must be map_bitmap's kind, rows bottom row first.  Where
+ * the rows cannot go band by band, the whole is uploaded after.  Returns
+ * as paint_map_in_bands does; the texture is then DEST's picture. */
+int paint_and_upload_map(const CELL_PAINT *p, BITMAP *dest);
+
 #endif

@@ -324,9 +324,8 @@ void rebuild_map_texture(BITMAP *cells)
  * changes when the bands' bitmaps cannot be made. */
 static void repaint_map(const CELL_PAINT *p, int layer, int water)
 {
-   if (!map_bitmap || paint_map_in_bands(p, map_bitmap) < 0)
+   if (!map_bitmap || paint_and_upload_map(p, map_bitmap) < 0)
       return;
-   upload_map_texture(map_bitmap);
    water_on_map = water;
    layer_on_map = layer;
 }

@@ -177,29 +177,51 @@ static void give_storage(BITMAP *bmp, const UPLOAD_FORMAT *f)
    texture_h = bmp->h;
 }
 
-void upload_map_texture(BITMAP *bmp)
-{
-   static unsigned char rows[4 * MAP_WIDTH * MAP_HEIGHT];
+/* Owned by start_map_upload ... finish_map_upload: the format of the
+ * upload under way. */
+static UPLOAD_FORMAT upload_under_way;
 
+int start_map_upload(BITMAP *bmp)
+{
    allegro_gl_begin();
    glEnable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
    if (map_texture == 0)
       map_texture = allegro_gl_make_texture(bmp);
-   if (map_texture != 0 && bmp->w * bmp->h <= MAP_WIDTH * MAP_HEIGHT) {
-      UPLOAD_FORMAT f = upload_format(bmp);
-      const void *pixels = bmp->line[bmp->h - 1];
-      if (!f.direct) {
-         f.format = bitmap_to_gl_rows(bmp, rows) == 3 ? GL_RGB : GL_RGBA;
-         pixels = rows;
-      }
-      glBindTexture(GL_TEXTURE_2D, map_texture);
-      give_storage(bmp, &f);
-      glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bmp->w, bmp->h, f.format, f.type, pixels);
-      glPopClientAttrib();
-   }
+   if (map_texture == 0 || bmp->w * bmp->h > MAP_WIDTH * MAP_HEIGHT)
+      return -1;
+   upload_under_way = upload_format(bmp);
+   glBindTexture(GL_TEXTURE_2D, map_texture);
+   give_storage(bmp, &upload_under_way);
+   return upload_under_way.direct;
+}
+
+void upload_map_rows(BITMAP *bmp, int y0, int y1)
+{
+   const UPLOAD_FORMAT *f = &upload_under_way;
+   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bmp->h - y1, bmp->w, y1 - y0, f->format, f->type,
+                   bmp->line[y1 - 1]);
+}
+
+void finish_map_upload(void)
+{
+   glPopClientAttrib();
    allegro_gl_end();
+}
+
+void upload_map_texture(BITMAP *bmp)
+{
+   static unsigned char rows[4 * MAP_WIDTH * MAP_HEIGHT];
+   int direct = start_map_upload(bmp);
+   if (direct > 0) {
+      upload_map_rows(bmp, 0, bmp->h);
+   } else if (direct == 0) {
+      UPLOAD_FORMAT *f = &upload_under_way;
+      f->format = bitmap_to_gl_rows(bmp, rows) == 3 ? GL_RGB : GL_RGBA;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bmp->w, bmp->h, f->format, f->type, rows);
+   }
+   finish_map_upload();
 }

@@ -9,7 +9,9 @@
  * atomics: a lock is taken only to sleep and to wake a sleeper, and a
  * worker that has just finished watches for the next job for a while
  * before it sleeps.  The pool lives on the heap and is never freed, so
- * nothing destroys a condition a sleeping worker waits on at exit.
+ * nothing destroys a condition a sleeping worker waits on at exit.  Each
+ * piece that returns is counted, so that a caller with work beside the
+ * pieces knows when the last has returned.
  */
 #include "workers.h"
 
@@ -37,6 +39,7 @@ typedef struct POOL {
    alignas(CACHE_LINE) std::atomic<unsigned> generation; /* counts the jobs handed out */
    std::atomic<unsigned> open;     /* the open job's generation, 0 for none */
    alignas(CACHE_LINE) std::atomic<int> next; /* the next piece to take */
+   alignas(CACHE_LINE) std::atomic<int> finished; /* the pieces that have returned */
    alignas(CACHE_LINE) std::atomic<int> joined; /* workers counted in */
    alignas(CACHE_LINE) std::atomic<int> sleeping; /* workers asleep, or about to be */
    std::mutex lock;                /* for sleeping and waking only */
@@ -70,19 +73,6 @@ void set_worker_slots(int count)
    chosen_slots = count ? clamp_slots(count) : 0;
 }
 
-/* Runs pieces of JOB until none is left. */
-static void take_pieces(PIECE_JOB job, void *arg, int pieces, int slot)
-{
-   for (int p = pool->next.fetch_add(1); p < pieces; p = pool->next.fetch_add(1))
-      job(arg, p, slot);
-}
-
-/* How long a worker that has finished watches for the next job before it
- * sleeps: a sleeping core of a virtual machine can take a tenth of a
- * millisecond to wake, longer than a repaint's pieces, and repaints come
- * in runs (a held key, the layer keys). */
-static const std::chrono::microseconds WATCH_FOR_NEXT_JOB(300);
-
 /* A moment's pause in a watching loop, which leaves the core's other
  * thread (where the core has two) the core's resources. */
 static inline void relax(void)
@@ -93,6 +83,44 @@ static inline void relax(void)
    std::this_thread::yield();
 #endif
 }
+
+/* Runs pieces of JOB until none is left, counting each that returns. */
+static void take_pieces(PIECE_JOB job, void *arg, int pieces, int slot)
+{
+   for (int p = pool->next.fetch_add(1); p < pieces; p = pool->next.fetch_add(1)) {
+      job(arg, p, slot);
+      pool->finished.fetch_add(1);
+   }
+}
+
+/* The caller's share beside ASIDE: ASIDE, then a piece, while pieces are
+ * left; then ASIDE until every piece has returned and ASIDE has nothing
+ * left to do. */
+static void take_pieces_beside(PIECE_JOB job, void *arg, int pieces, ASIDE_JOB aside)
+{
+   for (;;) {
+      aside(arg);
+      int p = pool->next.fetch_add(1);
+      if (p >= pieces)
+         break;
+      job(arg, p, 0);
+      pool->finished.fetch_add(1);
+   }
+   for (;;) {
+      bool all = pool->finished.load() == pieces;
+      if (aside(arg))
+         continue;
+      if (all)
+         return;
+      relax();
+   }
+}
+
+/* How long a worker that has finished watches for the next job before it
+ * sleeps: a sleeping core of a virtual machine can take a tenth of a
+ * millisecond to wake, longer than a repaint's pieces, and repaints come
+ * in runs (a held key, the layer keys). */
+static const std::chrono::microseconds WATCH_FOR_NEXT_JOB(300);
 
 /* Waits for a job after SEEN: watches for a while, then sleeps.  Returns
  * the generation it found. */
@@ -152,6 +180,7 @@ static void hand_out(PIECE_JOB job, void *arg, int pieces, int slots)
    pool->pieces = pieces;
    pool->slots = slots;
    pool->next.store(0);
+   pool->finished.store(0);
    unsigned generation = pool->generation.load() + 1;
    if (generation == 0)
       generation = 1; /* 0 means no job open */
@@ -165,16 +194,29 @@ static void hand_out(PIECE_JOB job, void *arg, int pieces, int slots)
 
 void run_pieces(PIECE_JOB job, void *arg, int pieces)
 {
+   run_pieces_beside(job, arg, pieces, NULL);
+}
+
+void run_pieces_beside(PIECE_JOB job, void *arg, int pieces, ASIDE_JOB aside)
+{
    int slots = worker_slots();
    if (slots > 1 && pieces > 1)
       slots = start_workers(slots);
    if (slots == 1 || pieces <= 1) {
-      for (int p = 0; p < pieces; p++)
+      for (int p = 0; p < pieces; p++) {
+         if (aside)
+            aside(arg);
          job(arg, p, 0);
+      }
+      while (aside && aside(arg)) {
+      }
       return;
    }
    hand_out(job, arg, pieces, slots);
-   take_pieces(job, arg, pieces, 0);
+   if (aside)
+      take_pieces_beside(job, arg, pieces, aside);
+   else
+      take_pieces(job, arg, pieces, 0);
    pool->open.store(0);
    while (pool->joined.load() != 0)
       std::this_thread::yield();

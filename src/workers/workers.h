@@ -40,4 +40,16 @@ void set_worker_slots(int count);
  * from a piece. */
 void run_pieces(PIECE_JOB job, void *arg, int pieces);
 
+/* What the calling thread does beside a job's pieces: returns 1 when it
+ * did something, 0 when there is nothing for it to do just now. */
+typedef int (*ASIDE_JOB)(void *arg);
+
+/* run_pieces, the calling thread running ASIDE(ARG) before each piece it
+ * takes and, once no piece is left to take, again and again until every
+ * piece has returned and ASIDE has then returned 0: for work only the
+ * calling thread may do with what the pieces have finished (GL calls).
+ * What a piece wrote before it returned is visible to ASIDE once ASIDE
+ * can tell it is finished by what the piece wrote last. */
+void run_pieces_beside(PIECE_JOB job, void *arg, int pieces, ASIDE_JOB aside);
+
 #endif

@@ -3,7 +3,8 @@
  * magenta current colour that must never show, and read back: whether the
  * bitmap's rows lie bottom row first in memory (map_bitmap's, sent to GL as
  * they stand) or not (decoded row by row), every pixel is the bitmap's own
- * colour, its top row at the top.  Needs a 24-bit X display; skipped
+ * colour, its top row at the top; and so after a repaint whose bands are
+ * sent as each is done.  Needs a 24-bit X display; skipped
  * without one. */
 #include <gtest/gtest.h>
 
@@ -13,8 +14,11 @@
 
 #include <vector>
 
+#include "data.h"
 #include "globe.h"
 #include "gl_window.h"
+#include "map_paint.h"
+#include "workers.h"
 
 namespace {
 
@@ -126,4 +130,35 @@ TEST_F(MapUpload, ShowsEveryBitmapAsItIsWhereverItsRowsLie)
          destroy_bitmap(bmp);
       }
    }
+}
+
+/* A repaint whose bands go to the texture one by one as they are done, on
+ * one thread and on eight, shows the whole picture: every band's rows in
+ * their place, whichever finished first. */
+TEST_F(MapUpload, ARepaintSentBandByBandShowsTheWholePicture)
+{
+   for (int i = 0; i < GRID_CELLS; i++)
+      topo_grid[i] = (float)((i * 7919) % 28000 - 8000);
+   topo_min = -8000.f;
+   topo_max = 20000.f;
+   for (int depth : {16, 24, 32}) {
+      for (int slots : {1, 8}) {
+         SCOPED_TRACE(testing::Message() << depth << " bits on " << slots << " threads");
+         set_worker_slots(slots);
+         BITMAP *bmp = create_bitmap_ex(depth, WIDTH, HEIGHT);
+         turn_rows_over(bmp);
+         clear_to_color(bmp, makecol_depth(depth, 255, 0, 255));
+         upload_map_texture(bmp); /* the texture starts all magenta */
+         CELL_PAINT p;
+         set_color_depth(depth);
+         plan_flood_cells(&p, depth, 3000);
+         ASSERT_EQ(paint_and_upload_map(&p, bmp), 0);
+         EXPECT_NE(makecol_depth(depth, 255, 0, 255), getpixel(bmp, WIDTH / 2, HEIGHT - 1))
+            << "the picture was painted";
+         EXPECT_EQ(differences(bmp, drawn()), 0);
+         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+         destroy_bitmap(bmp);
+      }
+   }
+   set_worker_slots(0);
 }

@@ -91,6 +91,68 @@ TEST(Workers, EveryPieceOnceOnASlotOfItsOwn)
    set_worker_slots(0);
 }
 
+/* A job whose pieces each say, last, that they are done, and the caller's
+ * aside that takes each done piece once. */
+typedef struct BESIDE {
+   int pauses_us;
+   std::vector<std::atomic<int>> done;
+   std::vector<int> taken;          /* whether the aside took each piece */
+   std::thread::id caller;
+   int aside_elsewhere = 0;         /* the aside ran on another thread */
+} BESIDE;
+
+void finish_piece(void *arg, int piece, int slot)
+{
+   (void)slot;
+   BESIDE *b = (BESIDE *)arg;
+   if (b->pauses_us)
+      std::this_thread::sleep_for(std::chrono::microseconds(b->pauses_us));
+   b->done[piece].store(1, std::memory_order_release);
+}
+
+int take_done(void *arg)
+{
+   BESIDE *b = (BESIDE *)arg;
+   if (std::this_thread::get_id() != b->caller)
+      b->aside_elsewhere++;
+   int took = 0;
+   for (size_t p = 0; p < b->done.size(); p++)
+      if (!b->taken[p] && b->done[p].load(std::memory_order_acquire))
+         b->taken[p] = took = 1;
+   return took;
+}
+
+TEST(Workers, BesideThePiecesTheCallerTakesEveryFinishedPiece)
+{
+   const struct {
+      const char *name;
+      int slots, pieces, pause_us;
+   } cases[] = {
+      {"one slot", 1, 16, 0},
+      {"every slot, quick pieces", WORKER_SLOTS_MAX, 16, 0},
+      {"every slot, slow pieces finish after the caller's", WORKER_SLOTS_MAX, 16, 3000},
+      {"two slots, many pieces", 2, 100, 0},
+      {"no piece", 4, 0, 0},
+   };
+   for (const auto &c : cases) {
+      set_worker_slots(c.slots);
+      for (int job = 0; job < 20; job++) {
+         BESIDE b;
+         b.pauses_us = c.pause_us;
+         b.done = std::vector<std::atomic<int>>(c.pieces);
+         b.taken.assign(c.pieces, 0);
+         b.caller = std::this_thread::get_id();
+         run_pieces_beside(finish_piece, &b, c.pieces, take_done);
+         int left = 0;
+         for (int p = 0; p < c.pieces; p++)
+            left += !b.taken[p];
+         ASSERT_EQ(0, left) << c.name << ", job " << job << ": finished pieces the aside missed";
+         ASSERT_EQ(0, b.aside_elsewhere) << c.name;
+      }
+   }
+   set_worker_slots(0);
+}
+
 TEST(Workers, SlotCountsClampAndFollowTheMachine)
 {
    const struct {
