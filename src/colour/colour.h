@@ -155,6 +155,21 @@ void paint_cells_rgb(const PAINT_PLAN *plan, unsigned char *rgb);
  * overlap may be painted side by side. */
 void paint_cell_range(const PAINT_PLAN *plan, unsigned char *rgb, int first, int count);
 
+/* How a painting's pixels are packed, BYTES (2 or 4) a pixel: each
+ * channel value's bits in place, the three or'ed together. */
+typedef struct PIXEL_PACKING {
+   int bytes;
+   uint32_t of[3][256];
+} PIXEL_PACKING;
+
+/* paint_cell_range's colours of cells FIRST ... FIRST + COUNT - 1, relief
+ * included, each packed by PACKING into PIXELS, cell FIRST's first: the
+ * pixels those colours give, without going through R, G, B bytes (a
+ * master table's cells; any other painting goes through them a row at a
+ * time).  Reads PLAN and PACKING only. */
+void paint_cell_pixels(const PAINT_PLAN *plan, const PIXEL_PACKING *packing, void *pixels,
+                       int first, int count);
+
 /* The light of relief shading, as `gdaldem hillshade` and `gmt grdgradient`
  * light by default: from the north-west (azimuth 315 degrees) at 45
  * degrees above the horizon; heights exaggerated RELIEF_EXAGGERATION

@@ -126,13 +126,6 @@ static int grey_of(const PAINT_PLAN *p, int i)
    return grey_channel(p->grid[i], p->lo, p->hi);
 }
 
-static void put(unsigned char *out, const unsigned char *c)
-{
-   out[0] = c[0];
-   out[1] = c[1];
-   out[2] = c[2];
-}
-
 /* What paint_cells_rgb reads of P for every cell, read once: the bytes it
  * writes could alias P's fields, so read through P they would be read
  * again for each cell. */
@@ -252,11 +245,44 @@ static void master_offsets(const MASTER_STRETCH *m, const float *z, int count, i
       offsets[i] = offset_of(m, master_colour(m, z[i], 0));
 }
 
-/* A master's cells FIRST ... FIRST + COUNT - 1 into RGB a row's worth at a
- * time: the colours' offsets four at a time, the blues' shades a row at
- * once, then each cell its blue or its colour (an ocean's dry cell below
- * the hinge the land's first). */
-static void paint_master_range(const PAINT_PLAN *p, const MASTER_STRETCH *m, unsigned char *rgb,
+/* Where a master's painting puts each cell's colour: as R, G, B bytes, or
+ * shaded by its relief and packed by PACKING. */
+typedef struct CELL_OUT {
+   unsigned char *at;            /* the first cell's */
+   const PIXEL_PACKING *packing; /* NULL: R, G, B bytes */
+   const signed char *relief;    /* packed: the first cell's shade, or NULL */
+   const unsigned char *shaded;  /* packed: shade_row(-127) */
+} CELL_OUT;
+
+/* Cell J's colour C put where O says, BYTES a cell (3 for R, G, B). */
+template <int BYTES>
+static inline void put_cell(const CELL_OUT *o, int j, const unsigned char *c)
+{
+   if (BYTES == 3) {
+      memcpy(o->at + 3 * j, c, 3);
+      return;
+   }
+   unsigned char r = c[0], g = c[1], b = c[2];
+   if (o->relief) {
+      int s = o->relief[j];
+      const unsigned char *by = o->shaded + 256 * ((s < -127 ? -127 : s) + 127);
+      r = by[r], g = by[g], b = by[b];
+   }
+   uint32_t pixel = o->packing->of[0][r] | o->packing->of[1][g] | o->packing->of[2][b];
+   if (BYTES == 2) {
+      uint16_t half = (uint16_t)pixel;
+      memcpy(o->at + 2 * j, &half, 2);
+   } else {
+      memcpy(o->at + 4 * j, &pixel, 4);
+   }
+}
+
+/* A master's cells FIRST ... FIRST + COUNT - 1 put where OUT says, a
+ * row's worth at a time: the colours' offsets four at a time, the blues'
+ * shades a row at once, then each cell its blue or its colour (an ocean's
+ * dry cell below the hinge the land's first). */
+template <int BYTES>
+static void paint_master_cells(const PAINT_PLAN *p, const MASTER_STRETCH *m, const CELL_OUT *out,
                                int first, int count)
 {
    const float *heights = p->heights ? p->heights : p->grid;
@@ -268,27 +294,26 @@ static void paint_master_range(const PAINT_PLAN *p, const MASTER_STRETCH *m, uns
    int32_t offsets[GRID_COLS];
    unsigned char shades[GRID_COLS];
    for (int i = first; i < first + count; i += GRID_COLS) {
-      int n = first + count - i < GRID_COLS ? first + count - i : GRID_COLS;
+      int n = first + count - i < GRID_COLS ? first + count - i : GRID_COLS, at = i - first;
       master_offsets(m, p->grid + i, n, offsets);
       if (w.keys && blues)
          scale_shades(&blue, heights + i, n, shades);
-      unsigned char *out = rgb + 3 * (i - first);
       if (!w.keys || !(blues || dry_basins)) { /* no cell's colour hangs on its water */
-         for (int j = 0; j < n; j++, out += 3)
-            memcpy(out, colours + offsets[j], 3);
+         for (int j = 0; j < n; j++)
+            put_cell<BYTES>(out, at + j, colours + offsets[j]);
          continue;
       }
-      for (int j = 0; j < n; j++, out += 3) {
+      for (int j = 0; j < n; j++) {
          bool wet = (double)w.keys[i + j] < w.level;
          int32_t o = offsets[j];
          if (wet && blues) {
-            out[0] = out[1] = 0;
-            out[2] = shades[j]; /* flood_channel's blue */
+            const unsigned char flood_blue[3] = {0, 0, shades[j]}; /* flood_channel's */
+            put_cell<BYTES>(out, at + j, flood_blue);
             continue;
          }
          if (dry_basins && !wet && o >= below && o < above)
             o = above;
-         put(out, colours + o);
+         put_cell<BYTES>(out, at + j, colours + o);
       }
    }
 }
@@ -298,15 +323,21 @@ void paint_cells_rgb(const PAINT_PLAN *p, unsigned char *rgb)
    paint_cell_range(p, rgb, 0, GRID_CELLS);
 }
 
+static bool paints_a_master(const PAINT_PLAN *p)
+{
+   return p->table && p->samples && is_master_table(p->table);
+}
+
 void paint_cell_range(const PAINT_PLAN *p, unsigned char *rgb, int first, int count)
 {
    const float *heights = p->heights ? p->heights : p->grid, *grid = p->grid;
    const CELL_WATER w = cell_water(p);
    const SHADE_SCALE blue = shade_scale(p->heights_lo, (double)p->level - (double)p->heights_lo);
    const COLOUR_TABLE *table = p->table;
-   if (table && p->samples && is_master_table(table)) {
+   if (paints_a_master(p)) {
       MASTER_STRETCH m = master_stretch(p, p->samples);
-      paint_master_range(p, &m, rgb, first, count);
+      CELL_OUT out = {rgb, NULL, NULL, NULL};
+      paint_master_cells<3>(p, &m, &out, first, count);
    } else {
       for (int i = first; i < first + count; i++) {
          unsigned char *out = rgb + 3 * (i - first);
@@ -323,4 +354,26 @@ void paint_cell_range(const PAINT_PLAN *p, unsigned char *rgb, int first, int co
    }
    if (p->relief)
       shade_cells(rgb, p->relief + first, count);
+}
+
+void paint_cell_pixels(const PAINT_PLAN *p, const PIXEL_PACKING *packing, void *pixels, int first,
+                       int count)
+{
+   CELL_OUT out = {(unsigned char *)pixels, packing, NULL, shade_row(-127)};
+   if (paints_a_master(p)) {
+      MASTER_STRETCH m = master_stretch(p, p->samples);
+      out.relief = p->relief ? p->relief + first : NULL;
+      if (packing->bytes == 2)
+         paint_master_cells<2>(p, &m, &out, first, count);
+      else
+         paint_master_cells<4>(p, &m, &out, first, count);
+      return;
+   }
+   unsigned char rgb[3 * GRID_COLS];
+   for (int i = first; i < first + count; i += GRID_COLS, out.at += packing->bytes * GRID_COLS) {
+      int n = first + count - i < GRID_COLS ? first + count - i : GRID_COLS;
+      paint_cell_range(p, rgb, i, n);
+      for (int j = 0; j < n; j++)
+         packing->bytes == 2 ? put_cell<2>(&out, j, rgb + 3 * j) : put_cell<4>(&out, j, rgb + 3 * j);
+   }
 }

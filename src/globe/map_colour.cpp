@@ -1,9 +1,11 @@
 /* map_colour.cpp: the map's cells in colour: a layer's colour table, the
  * water over it, relief shading, as the shared colour library paints them.
  *
- * The design decision: the library paints R, G, B bytes, and this file
- * only packs them into the bitmap's depth, as makecol would, row by row;
- * so the globe and korvi-grid render paint the same colours.
+ * The design decision: the library paints the colours, and this file only
+ * says how they are packed into the bitmap's depth, as makecol would: at
+ * 15, 16 and 32 bits the library packs each cell itself by a table of
+ * this file's, at 8 and 24 bits it paints R, G, B bytes packed here, row
+ * by row; so the globe and korvi-grid render paint the same colours.
  */
 #include "globe.h"
 #include "map_paint.h"
@@ -42,46 +44,30 @@ static uint32_t pack(const PACKING *k, const unsigned char *c)
                      (c[2] >> k->drop[2]) << k->shift[2]);
 }
 
-static void pack_channels(const PACKING *k, PACKED_CHANNELS *p)
+static void pack_channels(int depth, PIXEL_PACKING *p)
 {
+   const PACKING k = packing_of(depth);
+   p->bytes = depth == 32 ? 4 : 2;
    for (int c = 0; c < 3; c++)
       for (int v = 0; v < 256; v++)
-         p->of[c][v] = (uint32_t)((v >> k->drop[c]) << k->shift[c]);
+         p->of[c][v] = (uint32_t)((v >> k.drop[c]) << k.shift[c]);
 }
 
-/* Rows FIRST ... END - 1 of CELLS from RGB, pixels of type PIXEL (16 or
- * 32 bits), each shaded by its shade of SHADES when SHADED. */
-template <typename PIXEL, bool SHADED>
-static void pack_rows(const PACKED_CHANNELS *p, BITMAP *cells, const unsigned char *rgb,
-                      int first, int end, const signed char *shades)
-{
-   const unsigned char *shaded = shade_row(-127);
-   for (int y = first; y < end; y++) {
-      PIXEL *row = (PIXEL *)cells->line[y];
-      for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
-         unsigned char r = rgb[0], g = rgb[1], b = rgb[2];
-         if (SHADED) {
-            int s = *shades++;
-            const unsigned char *by = shaded + 256 * ((s < -127 ? -127 : s) + 127);
-            r = by[r], g = by[g], b = by[b];
-         }
-         row[x] = (PIXEL)(p->of[0][r] | p->of[1][g] | p->of[2][b]);
-      }
-   }
-}
-
-/* The same for any depth, pixel by pixel (8 bits through the palette). */
-static void pack_rows_any(const PACKING *k, BITMAP *cells, const unsigned char *rgb, int first,
-                          int end, const signed char *shades)
+/* RGB's rows into rows FIRST ... END - 1 of CELLS, each pixel shaded by
+ * its shade of SHADES (none when null) and packed for the bitmap's depth
+ * as makecol would (8 bits through the palette), pixel by pixel. */
+static void write_rgb_rows(BITMAP *cells, const unsigned char *rgb, int first, int end,
+                           const signed char *shades)
 {
    const int depth = bitmap_color_depth(cells);
+   const PACKING k = packing_of(depth);
    for (int y = first; y < end; y++) {
       unsigned char *row = cells->line[y];
       for (int x = 0; x < GRID_COLS; x++, rgb += 3) {
          unsigned char c[3] = {rgb[0], rgb[1], rgb[2]};
          if (shades)
             shade_colour(c, *shades++);
-         uint32_t v = depth == 8 ? (uint32_t)makecol8(c[0], c[1], c[2]) : pack(k, c);
+         uint32_t v = depth == 8 ? (uint32_t)makecol8(c[0], c[1], c[2]) : pack(&k, c);
          if (depth == 8)
             row[x] = (unsigned char)v;
          else if (depth <= 16)
@@ -95,28 +81,6 @@ static void pack_rows_any(const PACKING *k, BITMAP *cells, const unsigned char *
    }
 }
 
-/* RGB's rows into rows FIRST ... END - 1 of CELLS, each pixel shaded by
- * its shade of SHADES (none when null) and packed for the bitmap's depth
- * as makecol would, through PLAN's packed channels where they are for
- * that depth: shading here, as the pixel is packed, reads and writes each
- * colour once rather than twice. */
-static void write_rgb_rows(const CELL_PAINT *plan, BITMAP *cells, const unsigned char *rgb,
-                           int first, int end, const signed char *shades)
-{
-   const int depth = bitmap_color_depth(cells);
-   const PACKED_CHANNELS *p = &plan->packed;
-   if (depth == 8 || depth == 24 || depth != plan->depth) {
-      const PACKING k = packing_of(depth);
-      pack_rows_any(&k, cells, rgb, first, end, shades);
-   } else if (depth == 32) {
-      shades ? pack_rows<uint32_t, true>(p, cells, rgb, first, end, shades)
-             : pack_rows<uint32_t, false>(p, cells, rgb, first, end, shades);
-   } else {
-      shades ? pack_rows<uint16_t, true>(p, cells, rgb, first, end, shades)
-             : pack_rows<uint16_t, false>(p, cells, rgb, first, end, shades);
-   }
-}
-
 int plan_in_colour(CELL_PAINT *p, int depth, int layer, int grey_in_float, int water, int level,
                    const float *spill)
 {
@@ -126,8 +90,7 @@ int plan_in_colour(CELL_PAINT *p, int depth, int layer, int grey_in_float, int w
    p->depth = depth;
    if (depth == 8)
       makecol8(0, 0, 0); /* Allegro's best-fit tables made here, not in a band */
-   const PACKING k = packing_of(depth);
-   pack_channels(&k, &p->packed);
+   pack_channels(depth, &p->packing);
    plan_layer_paint(layer, water, level, spill, &p->colour);
    p->colour.grey_range_in_float = grey_in_float;
    return 1;
@@ -135,9 +98,15 @@ int plan_in_colour(CELL_PAINT *p, int depth, int layer, int grey_in_float, int w
 
 void paint_colour_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, unsigned char *rgb)
 {
+   const int depth = bitmap_color_depth(cells);
+   if (depth == p->depth && (depth == 15 || depth == 16 || depth == 32)) {
+      for (int y = first; y < end; y++)
+         paint_cell_pixels(&p->colour, &p->packing, cells->line[y], y * GRID_COLS, GRID_COLS);
+      return;
+   }
    PAINT_PLAN unshaded = p->colour;
    const signed char *relief = unshaded.relief;
    unshaded.relief = NULL;
    paint_cell_range(&unshaded, rgb, first * GRID_COLS, (end - first) * GRID_COLS);
-   write_rgb_rows(p, cells, rgb, first, end, relief ? relief + first * GRID_COLS : NULL);
+   write_rgb_rows(cells, rgb, first, end, relief ? relief + first * GRID_COLS : NULL);
 }

@@ -11,8 +11,6 @@
 #ifndef KORVI_MAP_PAINT_H
 #define KORVI_MAP_PAINT_H
 
-#include <stdint.h>
-
 #include "colour.h"
 #include "surface.h"
 
@@ -21,12 +19,6 @@ struct BITMAP;
 #define CELLS_GREY 0   /* the grey image's rows as they are */
 #define CELLS_WATER 1  /* the grey image with the blues of the cells under water */
 #define CELLS_COLOUR 2 /* the colour library's colours, packed as makecol packs */
-
-/* Each channel value packed into place at a depth of 15, 16 or 32 bits,
- * as makecol packs it, so that a pixel is three lookups or'ed together. */
-typedef struct PACKED_CHANNELS {
-   uint32_t of[3][256];
-} PACKED_CHANNELS;
 
 /* One painting of the 360 x 180 cell image. */
 typedef struct CELL_PAINT {
@@ -41,7 +33,7 @@ typedef struct CELL_PAINT {
    int blues_are_bits;        /* water: blues[g] is (g >> blue_drop) << blue_shift */
    int blue_drop, blue_shift;
    PAINT_PLAN colour;         /* colour: the colour library's plan */
-   PACKED_CHANNELS packed;    /* colour at 15, 16 and 32 bits: the packing */
+   PIXEL_PACKING packing;     /* colour at 15, 16 and 32 bits: as makecol packs */
 } CELL_PAINT;
 
 /* Plans P for the cells of the repaints (depth DEPTH); each paints what the
