@@ -8,6 +8,7 @@
 
 #include <float.h>
 #include <math.h>
+#include <string.h>
 
 #include <memory>
 #include <random>
@@ -147,6 +148,67 @@ TEST(PaintExact, AMastersCellsAreTheRulesWithEveryDivisionDone)
          naive_colour(p, i, want);
          ASSERT_EQ(std::vector<int>(want, want + 3), std::vector<int>(&rgb[3 * i], &rgb[3 * i + 3]))
             << "cell " << i << " height " << g[i];
+      }
+   }
+}
+
+/* Pixels packed by the library are its colours packed: a master with its
+ * hinge at the level, an absolute table and the described grey, each with
+ * relief shading, into 5-6-5 and 8-8-8 pixels, from a cell off a row's
+ * start. */
+TEST(PaintExact, PackedPixelsAreThePaintedColoursPacked)
+{
+   std::vector<float> g(GRID_CELLS);
+   std::mt19937 rng(7);
+   std::uniform_real_distribution<float> u(-8000.f, 20000.f);
+   for (float &v : g)
+      v = u(rng);
+   std::vector<signed char> relief(GRID_CELLS);
+   for (int i = 0; i < GRID_CELLS; i++)
+      relief[i] = (signed char)(i % 255 - 127);
+   COLOUR_TABLE hinged, absolute;
+   std::string error;
+   ASSERT_EQ(parse_colour_table(HINGED, "h.cpt", "h", &hinged, &error), 0) << error;
+   ASSERT_EQ(parse_colour_table("-8000 blue 0 cyan\n0 green 20000 white\n", "a.cpt", "a",
+                                &absolute, &error), 0) << error;
+   std::unique_ptr<TABLE_SAMPLES_RGB> samples(new TABLE_SAMPLES_RGB);
+   sample_master_table(&hinged, samples.get());
+   const struct {
+      const char *name;
+      const COLOUR_TABLE *table;
+      const TABLE_SAMPLES_RGB *samples;
+   } plans[] = {{"a master", &hinged, samples.get()}, {"an absolute table", &absolute, NULL},
+                {"the grey", NULL, NULL}};
+   const struct {
+      int bytes, drop[3], shift[3];
+   } packings[] = {{2, {3, 2, 3}, {11, 5, 0}}, {4, {0, 0, 0}, {16, 8, 0}}};
+   for (const auto &c : plans) {
+      PAINT_PLAN p = PAINT_PLAN();
+      p.grid = p.heights = g.data();
+      p.lo = -8000.f, p.hi = 20000.f, p.heights_lo = -8000.f;
+      p.layer_is_elevation = 1;
+      p.table = c.table;
+      p.samples = c.samples;
+      p.water = WATER_BELOW, p.level = 1500;
+      p.relief = relief.data();
+      std::vector<unsigned char> rgb(3 * GRID_CELLS);
+      paint_cells_rgb(&p, rgb.data());
+      for (const auto &k : packings) {
+         SCOPED_TRACE(testing::Message() << c.name << ", " << 8 * k.bytes << "-bit pixels");
+         PIXEL_PACKING packing;
+         packing.bytes = k.bytes;
+         for (int ch = 0; ch < 3; ch++)
+            for (int v = 0; v < 256; v++)
+               packing.of[ch][v] = (uint32_t)((v >> k.drop[ch]) << k.shift[ch]);
+         const int first = 100, count = GRID_CELLS - 300;
+         std::vector<unsigned char> pixels((size_t)k.bytes * count);
+         paint_cell_pixels(&p, &packing, pixels.data(), first, count);
+         for (int i = 0; i < count; i++) {
+            const unsigned char *c3 = &rgb[3 * (first + i)];
+            uint32_t want = packing.of[0][c3[0]] | packing.of[1][c3[1]] | packing.of[2][c3[2]], got = 0;
+            memcpy(&got, &pixels[(size_t)k.bytes * i], k.bytes);
+            ASSERT_EQ(want, got) << "cell " << first + i;
+         }
       }
    }
 }
