@@ -24,15 +24,17 @@
 #include "resample.h"
 #include "workers.h"
 
-/* The most bands a repaint is cut into: twice the threads (one thread
- * paints the whole at once), so that threads that wake late still find
- * some, and few enough that what each band does again (the cell rows at
- * its edges, the stretch's set-up) stays a few percent. */
-#define MAP_BANDS 16
+/* The most bands a repaint is cut into: half as many again as the
+ * threads (one thread paints the whole at once), so that threads that
+ * wake late still find some, and few enough that what each band does
+ * again (the cell rows at its edges, the stretch's set-up, its upload)
+ * stays a few percent: on eight threads 12 bands were measured faster
+ * than 8 and than 16. */
+#define MAP_BANDS 12
 
 static int band_count(int slots)
 {
-   return slots == 1 ? 1 : MIN(MAP_BANDS, 2 * slots);
+   return slots == 1 ? 1 : MIN(MAP_BANDS, slots + slots / 2);
 }
 
 /* Each thread's cell image and colour scratch, kept from one repaint to
