@@ -100,8 +100,14 @@ void paint_colour_rows(const CELL_PAINT *p, BITMAP *cells, int first, int end, u
 {
    const int depth = bitmap_color_depth(cells);
    if (depth == p->depth && (depth == 15 || depth == 16 || depth == 32)) {
-      for (int y = first; y < end; y++)
-         paint_cell_pixels(&p->colour, &p->packing, cells->line[y], y * GRID_COLS, GRID_COLS);
+      /* Rows that follow one another in memory in one call. */
+      const size_t pitch = (size_t)p->packing.bytes * GRID_COLS;
+      for (int y = first, next; y < end; y = next) {
+         for (next = y + 1; next < end && cells->line[next] == cells->line[next - 1] + pitch;)
+            next++;
+         paint_cell_pixels(&p->colour, &p->packing, cells->line[y], y * GRID_COLS,
+                           (next - y) * GRID_COLS);
+      }
       return;
    }
    PAINT_PLAN unshaded = p->colour;
