@@ -12,6 +12,9 @@
 
 #include <stdint.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 typedef uint16_t LANES __attribute__((vector_size(16)));
 typedef uint32_t WORDS __attribute__((vector_size(16)));
@@ -41,8 +44,7 @@ static const BYTES NO_BYTES = {0};
 static inline void stream_lanes(void *to, LANES v)
 {
 #if defined(__SSE2__)
-   typedef long long QUADS __attribute__((vector_size(16)));
-   __builtin_ia32_movntdq((QUADS *)to, (QUADS)v);
+   _mm_stream_si128((__m128i *)to, (__m128i)v);
 #else
    memcpy(to, &v, sizeof v);
 #endif
@@ -51,7 +53,7 @@ static inline void stream_lanes(void *to, LANES v)
 static inline void finish_streaming(void)
 {
 #if defined(__SSE2__)
-   __builtin_ia32_sfence();
+   _mm_sfence();
 #endif
 }
 
